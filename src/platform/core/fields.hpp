@@ -1,0 +1,109 @@
+#pragma once
+// One list of fields per component: the console reads and writes fields through it, the
+// inspector shows them, and instantiate walks it to remap references inside a copy.
+//
+//   void fields(tw::Fields& f) override {
+//     f.add("lives", lives);
+//     f.add("playerState", playerState, {"Move", "Death", ...});
+//     f.add("target", target);   // a Ref<...>
+//   }
+#include <initializer_list>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/handle.hpp"
+#include "platform/core/math.hpp"
+
+namespace tw {
+
+class GameObject;
+class Component;
+
+enum class FieldKind { Int, Float, Double, Bool, String, Vec2, Vec3, Color, Enum, Ref, RefList, Text };
+
+// A list of references, seen without its element type.
+class RefListView {
+ public:
+  virtual ~RefListView() = default;
+  virtual std::size_t size() const = 0;
+  virtual RefBase& at(std::size_t i) = 0;
+};
+
+struct FieldRef {
+  FieldKind kind;
+  void* ptr = nullptr;
+  // Enums: the names of values 0, 1, 2, ... and the size of the underlying integer.
+  const char* const* enum_names = nullptr;
+  int enum_count = 0;
+  int enum_size = 0;
+  // Refs: what the reference points at, for writing by name.
+  bool ref_to_object = false;
+  Object* (*resolve)(GameObject&) = nullptr;  // object -> the target on it (component or itself)
+  RefListView* list = nullptr;
+};
+
+class FieldVisitor {
+ public:
+  virtual ~FieldVisitor() = default;
+  virtual void visit(const char* name, const FieldRef& field) = 0;
+};
+
+namespace detail {
+template <class T>
+Object* resolve_on(GameObject& go);
+}
+
+class Fields {
+ public:
+  explicit Fields(FieldVisitor& v) : v_(v) {}
+  void add(const char* n, int& x) { v_.visit(n, {FieldKind::Int, &x}); }
+  void add(const char* n, float& x) { v_.visit(n, {FieldKind::Float, &x}); }
+  void add(const char* n, double& x) { v_.visit(n, {FieldKind::Double, &x}); }
+  void add(const char* n, bool& x) { v_.visit(n, {FieldKind::Bool, &x}); }
+  void add(const char* n, std::string& x) { v_.visit(n, {FieldKind::String, &x}); }
+  void add(const char* n, Vec2& x) { v_.visit(n, {FieldKind::Vec2, &x}); }
+  void add(const char* n, Vec3& x) { v_.visit(n, {FieldKind::Vec3, &x}); }
+  void add(const char* n, Color& x) { v_.visit(n, {FieldKind::Color, &x}); }
+
+  template <class E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
+  void add(const char* n, E& x, std::initializer_list<const char*> names) {
+    FieldRef f{FieldKind::Enum, &x};
+    f.enum_names = names.begin();
+    f.enum_count = static_cast<int>(names.size());
+    f.enum_size = static_cast<int>(sizeof(E));
+    v_.visit(n, f);
+  }
+
+  template <class T>
+  void add(const char* n, Ref<T>& r) {
+    FieldRef f{FieldKind::Ref, static_cast<RefBase*>(&r)};
+    f.ref_to_object = std::is_same_v<T, GameObject>;
+    f.resolve = &detail::resolve_on<T>;
+    v_.visit(n, f);
+  }
+
+  template <class T>
+  void add(const char* n, std::vector<Ref<T>>& list) {
+    struct View : RefListView {
+      std::vector<Ref<T>>& l;
+      explicit View(std::vector<Ref<T>>& x) : l(x) {}
+      std::size_t size() const override { return l.size(); }
+      RefBase& at(std::size_t i) override { return l[i]; }
+    } view(list);
+    FieldRef f{FieldKind::RefList, nullptr};
+    f.ref_to_object = std::is_same_v<T, GameObject>;
+    f.resolve = &detail::resolve_on<T>;
+    f.list = &view;
+    v_.visit(n, f);
+  }
+
+ private:
+  FieldVisitor& v_;
+};
+
+// Text form of a field, as the console prints it; false if the text cannot be parsed.
+std::string field_to_text(const FieldRef& f);
+bool field_from_text(const FieldRef& f, const std::string& text, GameObject* context);
+
+}  // namespace tw

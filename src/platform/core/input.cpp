@@ -1,0 +1,138 @@
+#include "platform/core/input.hpp"
+
+#include "platform/core/time.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tw {
+
+namespace {
+const char* const kKeyNames[] = {
+    "None", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S",
+    "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "F1", "F2",
+    "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "Backspace", "Escape", "Up", "Down",
+    "Left", "Right", "Space", "Enter", "LeftShift", "Tab"};
+static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == static_cast<std::size_t>(Key::Count));
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+}  // namespace
+
+Key key_from_name(std::string_view name) {
+  for (std::size_t i = 1; i < static_cast<std::size_t>(Key::Count); ++i)
+    if (iequals(name, kKeyNames[i])) return static_cast<Key>(i);
+  if (iequals(name, "Return")) return Key::Enter;
+  if (iequals(name, "Shift")) return Key::LeftShift;
+  if (iequals(name, "Esc")) return Key::Escape;
+  if (name.size() == 6 && iequals(name.substr(0, 5), "Alpha") && name[5] >= '0' && name[5] <= '9')
+    return static_cast<Key>(static_cast<int>(Key::Num0) + (name[5] - '0'));
+  return Key::None;
+}
+
+const char* key_name(Key k) {
+  auto i = static_cast<std::size_t>(k);
+  return i < static_cast<std::size_t>(Key::Count) ? kKeyNames[i] : "None";
+}
+
+void Input::push_key(Key k, bool down) { queue_.push_back({Event::KeyEv, k, down}); }
+void Input::push_mouse_button(bool down) { queue_.push_back({Event::MouseButton, Key::None, down}); }
+void Input::push_mouse_move(Vec2 pos) {
+  Event e{Event::MouseMove};
+  e.pos = pos;
+  queue_.push_back(e);
+}
+void Input::push_touch(int id, Vec2 pos, TouchPhase phase) {
+  Event e{Event::TouchEv};
+  e.id = id;
+  e.pos = pos;
+  e.phase = phase;
+  queue_.push_back(e);
+}
+
+void Input::release_all() {
+  for (std::size_t i = 0; i < kKeys; ++i)
+    if (held_[i]) push_key(static_cast<Key>(i), false);
+  if (mouse_held_) push_mouse_button(false);
+  for (const Touch& t : touches_)
+    if (t.phase != TouchPhase::Ended) push_touch(t.id, t.position, TouchPhase::Ended);
+}
+
+bool Input::key_down(Key k) const {
+  auto i = idx(k);
+  if (i >= kKeys) return false;
+  return time().in_fixed_step() ? latch_[i] : down_[i];
+}
+
+bool Input::mouse_button_down() const { return time().in_fixed_step() ? mouse_latch_ : mouse_down_; }
+
+void Input::end_fixed_step() {
+  latch_.fill(false);
+  mouse_latch_ = false;
+}
+
+void Input::begin_frame() {
+  down_.fill(false);
+  up_.fill(false);
+  mouse_down_ = mouse_up_ = false;
+  touches_.erase(std::remove_if(touches_.begin(), touches_.end(), [](const Touch& t) { return t.phase == TouchPhase::Ended; }),
+                 touches_.end());
+  for (Touch& t : touches_) t.phase = TouchPhase::Stationary;
+
+  std::vector<Event> later;  // a touch that began and ended within one frame ends next frame
+  for (const Event& e : queue_) {
+    switch (e.kind) {
+      case Event::KeyEv: {
+        auto i = idx(e.key);
+        if (e.key == Key::None || i >= kKeys) break;
+        if (e.down && !held_[i]) {
+          down_[i] = true;
+          latch_[i] = true;
+        } else if (!e.down && held_[i]) {
+          up_[i] = true;
+        }
+        held_[i] = e.down;
+        break;
+      }
+      case Event::MouseButton:
+        if (e.down && !mouse_held_) {
+          mouse_down_ = true;
+          mouse_latch_ = true;
+        } else if (!e.down && mouse_held_) {
+          mouse_up_ = true;
+        }
+        mouse_held_ = e.down;
+        break;
+      case Event::MouseMove:
+        mouse_pos_ = e.pos;
+        break;
+      case Event::TouchEv: {
+        auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == e.id; });
+        if (e.phase == TouchPhase::Began) {
+          if (it == touches_.end()) touches_.push_back({e.id, e.pos, TouchPhase::Began});
+          else it->position = e.pos;
+        } else if (it != touches_.end()) {
+          if (e.phase == TouchPhase::Ended && it->phase == TouchPhase::Began) {
+            later.push_back(e);
+            break;
+          }
+          it->position = e.pos;
+          if (e.phase == TouchPhase::Ended) it->phase = TouchPhase::Ended;
+          else if (it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
+        }
+        break;
+      }
+    }
+  }
+  queue_ = std::move(later);
+}
+
+}  // namespace tw

@@ -1,0 +1,92 @@
+#pragma once
+// Keys, the primary mouse button, touches and the on-screen joystick. Real events (SDL) and
+// injected ones (tests, console, autoplayer) go through the same queue and are applied at the
+// start of a frame.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/math.hpp"
+
+namespace tw {
+
+enum class Key {
+  None,
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Backspace, Escape, Up, Down, Left, Right, Space, Enter, LeftShift, Tab,
+  Count
+};
+
+// "W", "F8", "Backspace", "LeftShift", "0"... ; Key::None when unknown.
+Key key_from_name(std::string_view name);
+const char* key_name(Key k);
+
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+struct Touch {
+  int id = 0;
+  Vec2 position;  // logical screen pixels, y down
+  TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+ public:
+  bool key(Key k) const { return held_[idx(k)]; }
+  // Went down this frame; inside a fixed step: went down since the previous fixed step,
+  // seen by exactly one fixed step.
+  bool key_down(Key k) const;
+  bool key_up(Key k) const { return up_[idx(k)]; }
+
+  bool mouse_button() const { return mouse_held_; }
+  bool mouse_button_down() const;
+  bool mouse_button_up() const { return mouse_up_; }
+  Vec2 mouse_position() const { return mouse_pos_; }  // logical screen pixels, y down
+
+  const std::vector<Touch>& touches() const { return touches_; }
+  int touch_count() const { return static_cast<int>(touches_.size()); }
+
+  // The joystick values set by an injected value (console, autoplayer); nullopt when none.
+  std::optional<Vec2> joystick_override() const { return joystick_override_; }
+
+  // Event entry points, applied at the start of the next frame.
+  void push_key(Key k, bool down);
+  void push_mouse_button(bool down);
+  void push_mouse_move(Vec2 pos);
+  void push_touch(int id, Vec2 pos, TouchPhase phase);  // Began, Moved or Ended
+  void set_joystick_override(std::optional<Vec2> v) { joystick_override_ = v; }
+  // Releases everything held (the window lost focus).
+  void release_all();
+
+  // Called by the engine.
+  void begin_frame();
+  void end_fixed_step();
+
+ private:
+  static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
+  struct Event {
+    enum Kind { KeyEv, MouseButton, MouseMove, TouchEv } kind;
+    Key key = Key::None;
+    bool down = false;
+    Vec2 pos;
+    int id = 0;
+    TouchPhase phase = TouchPhase::Began;
+  };
+  static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
+  std::array<bool, kKeys> held_{};
+  std::array<bool, kKeys> down_{};
+  std::array<bool, kKeys> up_{};
+  std::array<bool, kKeys> latch_{};
+  bool mouse_held_ = false, mouse_down_ = false, mouse_up_ = false, mouse_latch_ = false;
+  Vec2 mouse_pos_;
+  std::vector<Touch> touches_;
+  std::vector<Event> queue_;
+  std::optional<Vec2> joystick_override_;
+};
+
+Input& input();
+
+}  // namespace tw

@@ -1,0 +1,178 @@
+#pragma once
+// A running scene: owns its objects (and templates), runs their lifecycle steps in the order
+// of a frame, and keeps the timed sequences of its components.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/core/object.hpp"
+
+namespace tw {
+
+// A world service living in a scene (physics, navigation, audio sources...). The scene calls it
+// at fixed points of the frame.
+class SceneSystem {
+ public:
+  virtual ~SceneSystem() = default;
+  // After the fixed updates of every component, once per fixed step.
+  virtual void fixed_step(Scene&) {}
+  // After updates, sequences and late updates, before destroys.
+  virtual void late_frame(Scene&) {}
+  // Lower runs first.
+  virtual int order() const { return 0; }
+};
+
+class Scene {
+ public:
+  explicit Scene(std::string name);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+
+  // New empty object (active), as a root or a child. During a frame it starts next frame.
+  GameObject& create_object(std::string name, GameObject* parent = nullptr);
+  // A stored hierarchy that is not part of the running scene: never updated, never found,
+  // only copied by instantiate. Children are added with create_object(name, &template).
+  GameObject& create_template(std::string name);
+
+  // Deep copy of a template or a live object with every component and field value, named
+  // original + "(Clone)". References into the copied hierarchy point into the copy. The copy's
+  // create step runs at once; its start comes before its first update.
+  GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr);
+  GameObject& instantiate(const GameObject& original, Vec3 position, GameObject* parent = nullptr);
+  GameObject& instantiate(const GameObject& original, Vec3 position, Vec3 euler, GameObject* parent);
+
+  // Marks the object and everything below it; removed at the end of the frame. Harmless twice.
+  void destroy(GameObject& go);
+  // Removes it after that many scaled seconds.
+  void destroy(GameObject& go, float delay_seconds);
+  void destroy(Component& c);
+  // Removes it at once, with its disable and destroy steps. Never call it on an object whose
+  // component is the one running (use destroy() there).
+  void destroy_now(GameObject& go);
+
+  // Lookups; the first match in scene order (depth first, in creation order) wins.
+  GameObject* find(std::string_view name, bool include_inactive = false) const;
+  // A path of names "Player/axe".
+  GameObject* find_path(std::string_view path, bool include_inactive = false) const;
+  GameObject* find_with_tag(std::string_view tag) const;
+  std::vector<GameObject*> find_all_with_tag(std::string_view tag, bool include_inactive = false) const;
+  template <class T>
+  T* find_object_of_type(bool include_inactive = false) const {
+    T* found = nullptr;
+    visit_objects([&](GameObject& g) {
+      if (found || (!include_inactive && !g.active_in_hierarchy())) return;
+      for (const auto& c : g.components())
+        if (auto* t = dynamic_cast<T*>(c.get()); t && (include_inactive || c->enabled())) {
+          found = t;
+          return;
+        }
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> find_objects_of_type(bool include_inactive = false) const {
+    std::vector<T*> out;
+    visit_objects([&](GameObject& g) {
+      if (!include_inactive && !g.active_in_hierarchy()) return;
+      for (const auto& c : g.components())
+        if (auto* t = dynamic_cast<T*>(c.get()); t && (include_inactive || c->enabled())) out.push_back(t);
+    });
+    return out;
+  }
+  Component* find_component_by_type_name(std::string_view type, bool include_inactive = false) const;
+  // Every object in scene order, active or not (templates excluded).
+  void visit_objects(const std::function<void(GameObject&)>& fn) const;
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  std::size_t object_count() const { return objects_.size(); }
+
+  // Systems, made on first use.
+  template <class S>
+  S& system() {
+    for (auto& e : systems_)
+      if (e.type == &typeid(S)) return static_cast<S&>(*e.ptr);
+    auto s = std::make_unique<S>(*this);
+    S& ref = *s;
+    systems_.push_back({&typeid(S), std::move(s)});
+    sort_systems();
+    return ref;
+  }
+  template <class S>
+  S* find_system() const {
+    for (const auto& e : systems_)
+      if (e.type == &typeid(S)) return static_cast<S*>(e.ptr.get());
+    return nullptr;
+  }
+
+  // Sequences (used through Component).
+  SequenceId start_sequence(Component& owner, Sequence s);
+  void stop_sequence(SequenceId id);
+  void stop_sequences_of(const Component& owner);
+  bool sequence_running(SequenceId id) const;
+  std::size_t sequence_count() const;
+
+  // The frame's steps, called by the engine in order.
+  void load();  // create steps for every active object, once the builder has made them
+  bool loaded() const { return loaded_; }
+  void run_starts();
+  void run_fixed_updates();
+  void run_updates();
+  void run_sequences();
+  void run_late_updates();
+  void flush();  // destroys and joins of components made during the frame
+  void unload();
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  struct SystemEntry {
+    const std::type_info* type;
+    std::unique_ptr<SceneSystem> ptr;
+  };
+  struct SeqEntry {
+    SequenceId id;
+    Sequence::Handle h;
+    Component* owner;
+    bool running = false;
+    bool cancelled = false;
+  };
+  struct Delayed {
+    Handle object;
+    double at;
+  };
+
+  void sort_systems();
+  void register_component(Component& c);
+  void awake_component(Component& c);
+  void enable_component(Component& c);
+  void disable_component(Component& c);
+  void mark_destroy(GameObject& go);
+  void remove_object(GameObject& go);
+  void resume(SeqEntry& e);
+  bool wait_over(const SeqEntry& e) const;
+  GameObject* find_in(const std::vector<GameObject*>& list, std::string_view name, bool include_inactive) const;
+  GameObject& copy_hierarchy(const GameObject& src, GameObject* parent, std::vector<std::pair<const Object*, Object*>>& map);
+
+  std::string name_;
+  bool loaded_ = false;
+  bool unloading_ = false;
+  std::vector<std::unique_ptr<GameObject>> objects_;  // owning, any order
+  std::vector<std::unique_ptr<GameObject>> templates_;
+  std::vector<GameObject*> roots_;
+  std::vector<Component*> live_;     // components that take part in the frame
+  std::vector<Component*> pending_;  // made during a frame, join at the flush
+  std::size_t unstarted_ = 0;
+  bool any_destroy_ = false;
+  std::vector<Delayed> delayed_;
+  std::vector<std::unique_ptr<SeqEntry>> seqs_;
+  std::vector<SystemEntry> systems_;
+  SequenceId next_seq_ = 1;
+  bool in_frame_ = false;
+};
+
+}  // namespace tw
