@@ -18,6 +18,8 @@ Engine::~Engine() {
     for (EngineService* s : services_) s->scene_unloading(*scene_);
     scene_.reset();
   }
+  services_.clear();
+  owned_.clear();
   if (g_current == this) g_current = previous_;
 }
 
@@ -92,6 +94,7 @@ void Engine::frame(double real_dt) {
   if (s && !s->loaded()) s->load();
   if (s) {
     s->run_starts();
+    s->run_early_systems();
     t.fixed_accumulator_ += t.delta_;
     int steps = 0;
     // The small slack keeps 0.02 s frames from skipping a step through float rounding.
@@ -110,7 +113,7 @@ void Engine::frame(double real_dt) {
     s->flush();
   }
   if (!pending_load_.empty() && has_scene(pending_load_)) do_load(pending_load_);
-  for (EngineService* svc : services_) svc->end_frame(scene_.get(), real_dt);
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->end_frame(scene_.get(), real_dt);
 }
 
 void Engine::run_frames(int n, double dt) {

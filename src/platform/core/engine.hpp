@@ -50,6 +50,17 @@ class Engine {
   bool load_pending() const { return !pending_load_.empty(); }
 
   void add_service(EngineService* s) { services_.push_back(s); }
+  // A service the engine owns, made on first use (the scene fade, the UI pointer state).
+  template <class S>
+  S& owned_service() {
+    for (auto& o : owned_)
+      if (auto* p = dynamic_cast<S*>(o.get())) return *p;
+    auto s = std::make_unique<S>(*this);
+    S& ref = *s;
+    owned_.push_back(std::move(s));
+    add_service(&ref);
+    return ref;
+  }
   void remove_service(EngineService* s);
 
   // One frame of real_dt seconds.
@@ -69,6 +80,7 @@ class Engine {
   std::unique_ptr<Scene> scene_;
   std::string pending_load_;
   std::vector<EngineService*> services_;
+  std::vector<std::unique_ptr<EngineService>> owned_;
   Engine* previous_ = nullptr;
 };
 

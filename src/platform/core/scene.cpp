@@ -231,6 +231,10 @@ void Scene::run_starts() {
   }
 }
 
+void Scene::run_early_systems() {
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].ptr->early_frame(*this);
+}
+
 void Scene::run_fixed_updates() {
   std::size_t n = live_.size();
   for (std::size_t i = 0; i < n; ++i) {

@@ -17,6 +17,8 @@ namespace tw {
 class SceneSystem {
  public:
   virtual ~SceneSystem() = default;
+  // After the starts, before the fixed steps: pointer events for the UI.
+  virtual void early_frame(Scene&) {}
   // After the fixed updates of every component, once per fixed step.
   virtual void fixed_step(Scene&) {}
   // After updates, sequences and late updates, before destroys.
@@ -120,6 +122,7 @@ class Scene {
   void load();  // create steps for every active object, once the builder has made them
   bool loaded() const { return loaded_; }
   void run_starts();
+  void run_early_systems();
   void run_fixed_updates();
   void run_updates();
   void run_sequences();

@@ -1,0 +1,43 @@
+#pragma once
+// Draws the active scene each frame: cameras, lit sprites, light map, unlit sprites,
+// post-processing, UI, debug overlay, and the scene-fade on top of all. Created by the program;
+// headless runs make one only when they need pictures (screenshots, render tests).
+#include <memory>
+#include <string>
+
+#include "platform/core/engine.hpp"
+
+namespace tw {
+
+struct RendererDef {
+  int logical_w = 1280;
+  int logical_h = 720;
+  std::string title = "Totemwood";
+  bool window = true;          // false: off-screen (headless pictures)
+  bool prefer_software = false;
+  bool vsync = false;
+};
+
+class Renderer : public EngineService {
+ public:
+  static std::unique_ptr<Renderer> create(const RendererDef& def);  // nullptr + log on failure
+  ~Renderer() override;
+  virtual bool save_screenshot(const std::string& path) = 0;  // the last drawn frame
+  virtual void set_debug_overlay(bool on) = 0;
+  virtual bool debug_overlay() const = 0;
+  virtual void toggle_fullscreen() = 0;
+  // Window pixels (mouse, touch normalised * window size) to logical pixels.
+  virtual Vec2 window_to_logical(Vec2 window_px) const = 0;
+  virtual Vec2 logical_size() const = 0;
+  // The window size changed.
+  virtual void on_resize() = 0;
+  // Draws the scene now (used by the frame's end; also callable for a picture on demand).
+  virtual void draw(Scene* scene) = 0;
+};
+
+// Logical screen size the UI and cameras lay out against (the renderer sets it; 1280 x 720
+// when there is none).
+Vec2 screen_size();
+void set_screen_size(Vec2 s);
+
+}  // namespace tw
