@@ -6,7 +6,9 @@
 //     f.add("lives", lives);
 //     f.add("playerState", playerState, {"Move", "Death", ...});
 //     f.add("target", target);   // a Ref<...>
+//     f.op("EndGame", [this] { EndGame(); });  // callable from the console
 //   }
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <type_traits>
@@ -47,6 +49,11 @@ class FieldVisitor {
  public:
   virtual ~FieldVisitor() = default;
   virtual void visit(const char* name, const FieldRef& field) = 0;
+  // An operation without arguments that the console may call.
+  virtual void visit_op(const char* name, const std::function<void()>& op) {
+    (void)name;
+    (void)op;
+  }
 };
 
 namespace detail {
@@ -82,6 +89,8 @@ class Fields {
     f.resolve = &detail::resolve_on<T>;
     v_.visit(n, f);
   }
+
+  void op(const char* n, const std::function<void()>& fn) { v_.visit_op(n, fn); }
 
   template <class T>
   void add(const char* n, std::vector<Ref<T>>& list) {
