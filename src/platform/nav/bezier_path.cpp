@@ -41,14 +41,17 @@ BezierPath::BezierPath(std::vector<Vec2> control_points, bool closed, int sample
 
   cumulative_.assign(1, 0.0f);
   cumulative_.reserve(static_cast<std::size_t>(segments_) * static_cast<std::size_t>(samples_) + 1);
+  // Each table step is integrated with 3-point Gauss-Legendre on the speed |B'(t)|: summing
+  // chords instead would come out short on every bend.
+  const double gx = std::sqrt(0.6), w_side = 5.0 / 9.0, w_mid = 8.0 / 9.0;
+  const double h = 1.0 / samples_;
   double total = 0;
   for (int s = 0; s < segments_; ++s) {
-    Vec2 prev = point_at(s, 0);
-    for (int i = 1; i <= samples_; ++i) {
-      Vec2 p = point_at(s, static_cast<float>(i) / static_cast<float>(samples_));
-      total += static_cast<double>((p - prev).length());
+    for (int i = 0; i < samples_; ++i) {
+      const double mid = (i + 0.5) * h;
+      auto speed = [&](double t) { return static_cast<double>(derivative_at(s, static_cast<float>(t)).length()); };
+      total += 0.5 * h * (w_side * speed(mid - 0.5 * h * gx) + w_mid * speed(mid) + w_side * speed(mid + 0.5 * h * gx));
       cumulative_.push_back(static_cast<float>(total));
-      prev = p;
     }
   }
   length_ = static_cast<float>(total);
