@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+
+#include "platform/core/log.hpp"
 // Every key the game keeps in the preference store, in one place, with the read defaults that
 // differ between readers.
 namespace keys {
@@ -27,5 +30,15 @@ inline constexpr float kSprintBonusDefault = 1.5f;       // the gameplay manager
 // The last night; a stored night outside 1..kLastNight is clamped with a warning by its readers.
 inline constexpr int kFirstNight = 1;
 inline constexpr int kLastNight = 4;
+
+// The night to use for a table lookup: a stored value outside 1..4 (a damaged or hand-edited
+// store) gives the nearest valid night and one warning naming the reader.
+inline int clamp_night(int level, const char* reader) {
+  if (level >= kFirstNight && level <= kLastNight) return level;
+  int fixed = level < kFirstNight ? kFirstNight : kLastNight;
+  tw::log_warning(std::string(reader) + ": stored night " + std::to_string(level) + " is outside 1-4, using " +
+                  std::to_string(fixed));
+  return fixed;
+}
 
 }  // namespace keys
