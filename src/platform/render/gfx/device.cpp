@@ -1,0 +1,478 @@
+#include "platform/render/gfx/device.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/log.hpp"
+#include "platform/render/gfx/device_impl.hpp"
+
+namespace tw::gfx {
+namespace {
+
+constexpr std::uint32_t kIndexBits = 20;
+constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
+
+int find_driver(const std::string& name) {
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && name == info.name) return i;
+  }
+  return -1;
+}
+
+// The fine grain picture: grey values around white, tiled over the screen.
+SDL_Texture* make_grain(SDL_Renderer* r, int size) {
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(size * size * 4));
+  std::uint32_t s = 0x9E3779B9u;
+  for (std::size_t i = 0; i < px.size(); i += 4) {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    auto v = static_cast<std::uint8_t>(s >> 24);
+    px[i] = px[i + 1] = px[i + 2] = v;
+    px[i + 3] = 255;
+  }
+  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, size, size);
+  if (t) SDL_UpdateTexture(t, nullptr, px.data(), size * 4);
+  return t;
+}
+
+}  // namespace
+
+SDL_BlendMode to_sdl(Blend b) {
+  switch (b) {
+    case Blend::Additive: return SDL_BLENDMODE_ADD;
+    case Blend::Multiply: return SDL_BLENDMODE_MUL;
+    case Blend::None: return SDL_BLENDMODE_NONE;
+    case Blend::Alpha: break;
+  }
+  return SDL_BLENDMODE_BLEND;
+}
+
+Uint8 to_u8(float c) { return static_cast<Uint8>(clamp01(c) * 255.0f + 0.5f); }
+
+Device::Impl::~Impl() {
+  text.reset();
+  for (auto& s : slots)
+    if (s.tex) SDL_DestroyTexture(s.tex);
+  if (grain) SDL_DestroyTexture(grain);
+  if (light) SDL_DestroyTexture(light);
+  if (frame) SDL_DestroyTexture(frame);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (surface) SDL_FreeSurface(surface);
+  if (window) SDL_DestroyWindow(window);
+  if (video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+SDL_Texture* Device::Impl::get(TextureId id, int* w, int* h) const {
+  std::uint32_t index = (id.value & kIndexMask);
+  if (index == 0 || index > slots.size()) return nullptr;
+  const TextureSlot& s = slots[index - 1];
+  if (!s.tex || s.gen != (id.value >> kIndexBits)) return nullptr;
+  if (w) *w = s.w;
+  if (h) *h = s.h;
+  return s.tex;
+}
+
+bool Device::Impl::drawing() {
+  if (in_frame) return true;
+  if (!warned_outside) log_warning("gfx: draw call outside begin_frame/present ignored");
+  warned_outside = true;
+  return false;
+}
+
+SDL_Texture* Device::Impl::current_target() const {
+  if (!target_stack.empty()) return target_stack.back();
+  return in_light_map ? light : frame;
+}
+
+void Device::Impl::set_target(SDL_Texture* t) { SDL_SetRenderTarget(renderer, t); }
+
+void Device::Impl::submit(const Mesh& m, SDL_Texture* tex, Blend blend, float scale, const SDL_FRect* uv_rect) {
+  if (m.indices.empty()) return;
+  sdl_v.resize(m.vertices.size());
+  for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+    const Vertex& v = m.vertices[i];
+    SDL_Vertex& o = sdl_v[i];
+    o.position = {v.pos.x * scale, v.pos.y * scale};
+    o.color = {to_u8(v.color.r), to_u8(v.color.g), to_u8(v.color.b), to_u8(v.color.a)};
+    o.tex_coord = uv_rect ? SDL_FPoint{uv_rect->x + v.uv.x * uv_rect->w, uv_rect->y + v.uv.y * uv_rect->h}
+                          : SDL_FPoint{v.uv.x, v.uv.y};
+  }
+  SDL_BlendMode mode = to_sdl(blend);
+  SDL_SetRenderDrawBlendMode(renderer, mode);
+  if (tex) SDL_SetTextureBlendMode(tex, mode);
+  if (tex) SDL_SetTextureColorMod(tex, 255, 255, 255), SDL_SetTextureAlphaMod(tex, 255);
+  SDL_RenderGeometry(renderer, tex, sdl_v.data(), static_cast<int>(sdl_v.size()), m.indices.data(),
+                     static_cast<int>(m.indices.size()));
+}
+
+Device::Device(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Device::~Device() = default;
+
+std::unique_ptr<Device> Device::create(const DeviceDef& def) {
+  auto fail = [](const std::string& what) {
+    log_error("gfx: cannot create the drawing device: " + what);
+    return std::unique_ptr<Device>();
+  };
+  if (def.logical_w <= 0 || def.logical_h <= 0 || def.logical_w > 8192 || def.logical_h > 8192)
+    return fail("logical size " + std::to_string(def.logical_w) + "x" + std::to_string(def.logical_h) + " out of range");
+  auto impl = std::make_unique<Impl>();
+  impl->def = def;
+  impl->def.light_map_divisor = std::clamp(def.light_map_divisor, 1, 4);
+  Impl& d = *impl;
+  if (def.mode == DeviceDef::Offscreen) {
+    // No video driver needed: a software renderer drawing into a plain surface.
+    d.surface = SDL_CreateRGBSurfaceWithFormat(0, def.logical_w, def.logical_h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!d.surface) return fail(SDL_GetError());
+    d.renderer = SDL_CreateSoftwareRenderer(d.surface);
+    if (!d.renderer) return fail(SDL_GetError());
+  } else {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("video: ") + SDL_GetError());
+    d.video_started = true;
+    d.window = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, def.logical_w,
+                                def.logical_h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!d.window) return fail(std::string("window: ") + SDL_GetError());
+    Uint32 vsync = def.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    std::string wanted = !def.driver.empty() ? def.driver : def.prefer_software ? "software" : "";
+    if (!wanted.empty()) {
+      // Picking a driver by name switches SDL's batching off unless it is asked for again.
+      SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+      int index = find_driver(wanted);
+      if (index < 0) log_warning("gfx: render driver \"" + wanted + "\" not available; using SDL's default");
+      d.renderer = SDL_CreateRenderer(d.window, index, vsync | (wanted == "software" ? SDL_RENDERER_SOFTWARE : 0));
+    }
+    if (!d.renderer) d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
+    if (!d.renderer) {
+      SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+      d.renderer = SDL_CreateRenderer(d.window, find_driver("software"), SDL_RENDERER_SOFTWARE | vsync);
+    }
+    if (!d.renderer) return fail(std::string("renderer: ") + SDL_GetError());
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(d.renderer, &info) == 0) d.driver = info.name;
+  if (!SDL_RenderTargetSupported(d.renderer)) return fail("renderer " + d.driver + " has no render targets");
+
+  d.frame = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, def.logical_w, def.logical_h);
+  d.light_w = std::max(1, def.logical_w / d.def.light_map_divisor);
+  d.light_h = std::max(1, def.logical_h / d.def.light_map_divisor);
+  d.light = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, d.light_w, d.light_h);
+  d.grain_size = 256;
+  d.grain = make_grain(d.renderer, d.grain_size);
+  if (!d.frame || !d.light || !d.grain) return fail(std::string("frame targets: ") + SDL_GetError());
+  SDL_SetTextureScaleMode(d.frame, def.smooth_present ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  SDL_SetTextureScaleMode(d.light, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(d.light, SDL_BLENDMODE_MOD);
+  SDL_SetTextureBlendMode(d.grain, SDL_BLENDMODE_MUL);
+  d.text = std::make_unique<TextEngine>(d.renderer, def.font_dirs);
+  log("gfx: " + std::string(def.mode == DeviceDef::Offscreen ? "offscreen" : "window") + " " +
+      std::to_string(def.logical_w) + "x" + std::to_string(def.logical_h) + ", renderer " + d.driver);
+  return std::unique_ptr<Device>(new Device(std::move(impl)));
+}
+
+int Device::logical_w() const { return impl_->def.logical_w; }
+int Device::logical_h() const { return impl_->def.logical_h; }
+const char* Device::driver_name() const { return impl_->driver.c_str(); }
+bool Device::offscreen() const { return impl_->window == nullptr; }
+
+void Device::set_fullscreen(bool on) {
+  if (!impl_->window) return;
+  if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) impl_->fullscreen = on;
+  else log_warning(std::string("gfx: fullscreen switch failed: ") + SDL_GetError());
+}
+bool Device::fullscreen() const { return impl_->fullscreen; }
+void Device::set_window_size(int w, int h) {
+  if (impl_->window && w > 0 && h > 0) SDL_SetWindowSize(impl_->window, w, h);
+}
+
+Letterbox Device::letterbox() const {
+  int ow = impl_->def.logical_w, oh = impl_->def.logical_h;
+  if (impl_->window) SDL_GetRendererOutputSize(impl_->renderer, &ow, &oh);
+  return fit_letterbox(ow, oh, impl_->def.logical_w, impl_->def.logical_h);
+}
+
+Vec2 Device::window_to_logical(Vec2 pt) const {
+  int ow = impl_->def.logical_w, oh = impl_->def.logical_h, ww = ow, wh = oh;
+  if (impl_->window) {
+    SDL_GetRendererOutputSize(impl_->renderer, &ow, &oh);
+    SDL_GetWindowSize(impl_->window, &ww, &wh);
+  }
+  return gfx::window_to_logical(fit_letterbox(ow, oh, impl_->def.logical_w, impl_->def.logical_h), pt, ww, wh, ow, oh);
+}
+
+Vec2 Device::touch_to_logical(Vec2 n) const {
+  int ow = impl_->def.logical_w, oh = impl_->def.logical_h;
+  if (impl_->window) SDL_GetRendererOutputSize(impl_->renderer, &ow, &oh);
+  return gfx::touch_to_logical(fit_letterbox(ow, oh, impl_->def.logical_w, impl_->def.logical_h), n, ow, oh);
+}
+
+TextureId Device::create_texture(int w, int h, const std::uint8_t* rgba, bool smooth) {
+  if (w <= 0 || h <= 0 || w > 8192 || h > 8192) {
+    log_error("gfx: texture size " + std::to_string(w) + "x" + std::to_string(h) + " out of range");
+    return {};
+  }
+  SDL_Texture* t = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!t) {
+    log_error(std::string("gfx: cannot create texture: ") + SDL_GetError());
+    return {};
+  }
+  if (rgba) {
+    SDL_UpdateTexture(t, nullptr, rgba, w * 4);
+  } else {
+    std::vector<std::uint8_t> zero(static_cast<std::size_t>(w) * h * 4, 0);
+    SDL_UpdateTexture(t, nullptr, zero.data(), w * 4);
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  std::uint32_t index;
+  if (!impl_->free_slots.empty()) {
+    index = impl_->free_slots.back();
+    impl_->free_slots.pop_back();
+  } else {
+    if (impl_->slots.size() >= kIndexMask) {
+      SDL_DestroyTexture(t);
+      log_error("gfx: too many textures");
+      return {};
+    }
+    impl_->slots.emplace_back();
+    index = static_cast<std::uint32_t>(impl_->slots.size());
+  }
+  TextureSlot& s = impl_->slots[index - 1];
+  s.tex = t;
+  s.w = w;
+  s.h = h;
+  s.target = false;
+  return TextureId{(static_cast<std::uint32_t>(s.gen) << kIndexBits) | index};
+}
+
+bool Device::update_texture(TextureId id, const std::uint8_t* rgba) {
+  int w = 0, h = 0;
+  SDL_Texture* t = impl_->get(id, &w, &h);
+  if (!t || !rgba || impl_->slots[(id.value & kIndexMask) - 1].target) return false;
+  return SDL_UpdateTexture(t, nullptr, rgba, w * 4) == 0;
+}
+
+TextureId Device::create_render_target(int w, int h, bool smooth) {
+  if (w <= 0 || h <= 0 || w > 8192 || h > 8192) {
+    log_error("gfx: render target size " + std::to_string(w) + "x" + std::to_string(h) + " out of range");
+    return {};
+  }
+  // Made as a plain texture slot first so the id bookkeeping lives in one place.
+  TextureId id = create_texture(1, 1, nullptr, smooth);
+  if (!id) return {};
+  TextureSlot& s = impl_->slots[(id.value & kIndexMask) - 1];
+  SDL_Texture* t = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!t) {
+    log_error(std::string("gfx: cannot create render target: ") + SDL_GetError());
+    destroy_texture(id);
+    return {};
+  }
+  SDL_DestroyTexture(s.tex);
+  s.tex = t;
+  s.w = w;
+  s.h = h;
+  s.target = true;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  SDL_Texture* prev = SDL_GetRenderTarget(impl_->renderer);
+  SDL_SetRenderTarget(impl_->renderer, t);
+  SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 0);
+  SDL_RenderClear(impl_->renderer);
+  SDL_SetRenderTarget(impl_->renderer, prev);
+  return id;
+}
+
+void Device::destroy_texture(TextureId id) {
+  SDL_Texture* t = impl_->get(id);
+  if (!t) return;
+  std::uint32_t index = id.value & kIndexMask;
+  TextureSlot& s = impl_->slots[index - 1];
+  if (std::find(impl_->target_stack.begin(), impl_->target_stack.end(), t) != impl_->target_stack.end()) {
+    log_warning("gfx: render target destroyed while drawing into it; ignored");
+    return;
+  }
+  SDL_DestroyTexture(t);
+  s.tex = nullptr;
+  s.gen = static_cast<std::uint16_t>(s.gen + 1 == (1u << (32 - kIndexBits)) ? 1 : s.gen + 1);
+  impl_->free_slots.push_back(index);
+}
+
+bool Device::texture_size(TextureId id, int& w, int& h) const { return impl_->get(id, &w, &h) != nullptr; }
+
+void Device::begin_frame(Color clear) {
+  Impl& d = *impl_;
+  if (d.in_frame) log_warning("gfx: begin_frame without present; the frame starts over");
+  d.in_frame = true;
+  d.in_light_map = false;
+  d.target_stack.clear();
+  d.set_target(d.frame);
+  SDL_SetRenderDrawColor(d.renderer, to_u8(clear.r), to_u8(clear.g), to_u8(clear.b), 255);
+  SDL_RenderClear(d.renderer);
+}
+
+void Device::draw_sprite(const SpriteDraw& s) {
+  if (!impl_->drawing()) return;
+  int tw = 0, th = 0;
+  SDL_Texture* t = impl_->get(s.texture, &tw, &th);
+  if (!t) return;
+  SDL_Rect src{static_cast<int>(s.src.x), static_cast<int>(s.src.y), static_cast<int>(s.src.w), static_cast<int>(s.src.h)};
+  if (s.src.w <= 0 || s.src.h <= 0) src = {0, 0, tw, th};
+  Vec2 size = (s.size.x == 0 && s.size.y == 0) ? Vec2{static_cast<float>(src.w), static_cast<float>(src.h)} : s.size;
+  // Negative sizes mirror, as a negative scale would.
+  bool fx = s.flip_x != (size.x < 0), fy = s.flip_y != (size.y < 0);
+  size = {std::fabs(size.x), std::fabs(size.y)};
+  if (size.x <= 0 || size.y <= 0) return;
+  SDL_FPoint pivot{s.pivot.x * size.x, s.pivot.y * size.y};
+  SDL_FRect dst{s.pos.x - pivot.x, s.pos.y - pivot.y, size.x, size.y};
+  SDL_SetTextureColorMod(t, to_u8(s.color.r), to_u8(s.color.g), to_u8(s.color.b));
+  SDL_SetTextureAlphaMod(t, to_u8(s.color.a));
+  SDL_SetTextureBlendMode(t, to_sdl(s.blend));
+  int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
+  if (s.rotation == 0 && flip == 0) {
+    SDL_RenderCopyF(impl_->renderer, t, &src, &dst);
+  } else {
+    // SDL turns clockwise on screen; ours is counter-clockwise like the world's.
+    SDL_RenderCopyExF(impl_->renderer, t, &src, &dst, -s.rotation, &pivot, static_cast<SDL_RendererFlip>(flip));
+  }
+}
+
+void Device::draw_geometry(const Vertex* v, int count, const int* indices, int index_count, TextureId texture,
+                           Blend blend) {
+  if (!impl_->drawing() || !v || count <= 0) return;
+  SDL_Texture* t = texture ? impl_->get(texture) : nullptr;
+  if (texture && !t) return;
+  Mesh& m = impl_->mesh;
+  m.clear();
+  m.vertices.assign(v, v + count);
+  if (indices && index_count > 0) {
+    for (int i = 0; i + 2 < index_count; i += 3) {
+      if (indices[i] < 0 || indices[i] >= count || indices[i + 1] < 0 || indices[i + 1] >= count ||
+          indices[i + 2] < 0 || indices[i + 2] >= count)
+        continue;  // a bad index drops its triangle instead of reading past the array
+      m.indices.insert(m.indices.end(), {indices[i], indices[i + 1], indices[i + 2]});
+    }
+  } else {
+    for (int i = 0; i + 2 < count; i += 3) m.indices.insert(m.indices.end(), {i, i + 1, i + 2});
+  }
+  impl_->submit(m, t, blend);
+}
+
+void Device::draw_rect(Rect r, Color c, Blend blend) {
+  if (!impl_->drawing() || r.w <= 0 || r.h <= 0) return;
+  SDL_SetRenderDrawBlendMode(impl_->renderer, to_sdl(blend));
+  SDL_SetRenderDrawColor(impl_->renderer, to_u8(c.r), to_u8(c.g), to_u8(c.b), to_u8(c.a));
+  SDL_FRect fr{r.x, r.y, r.w, r.h};
+  SDL_RenderFillRectF(impl_->renderer, &fr);
+}
+
+void Device::draw_rect_outline(Rect r, Color c, float t) {
+  if (t <= 0) return;
+  draw_rect({r.x, r.y, r.w, t}, c);
+  draw_rect({r.x, r.y + r.h - t, r.w, t}, c);
+  draw_rect({r.x, r.y + t, t, r.h - 2 * t}, c);
+  draw_rect({r.x + r.w - t, r.y + t, t, r.h - 2 * t}, c);
+}
+
+void Device::draw_line(Vec2 a, Vec2 b, Color c, float thickness) {
+  Vec2 d = (b - a).normalized();
+  if (d == Vec2{} || thickness <= 0) return;
+  Vec2 n = Vec2{-d.y, d.x} * (thickness * 0.5f);
+  Vertex q[4] = {{a + n, c, {}}, {b + n, c, {}}, {a - n, c, {}}, {b - n, c, {}}};
+  int idx[6] = {0, 2, 1, 1, 2, 3};
+  draw_geometry(q, 4, idx, 6);
+}
+
+void Device::draw_fade(Color c) {
+  if (c.a <= 0) return;
+  draw_rect({0, 0, static_cast<float>(logical_w()), static_cast<float>(logical_h())}, c);
+}
+
+void Device::begin_target(TextureId id, bool clear, Color cc) {
+  if (!impl_->drawing()) return;
+  SDL_Texture* t = impl_->get(id);
+  if (!t || !impl_->slots[(id.value & kIndexMask) - 1].target) {
+    log_warning("gfx: begin_target on something that is not a render target; drawing goes on as before");
+    impl_->target_stack.push_back(impl_->current_target());
+    return;
+  }
+  impl_->target_stack.push_back(t);
+  impl_->set_target(t);
+  if (clear) {
+    SDL_SetRenderDrawColor(impl_->renderer, to_u8(cc.r), to_u8(cc.g), to_u8(cc.b), to_u8(cc.a));
+    SDL_RenderClear(impl_->renderer);
+  }
+}
+
+void Device::end_target() {
+  if (impl_->target_stack.empty()) {
+    log_warning("gfx: end_target without begin_target");
+    return;
+  }
+  impl_->target_stack.pop_back();
+  impl_->set_target(impl_->current_target());
+}
+
+void Device::present() {
+  Impl& d = *impl_;
+  if (!d.in_frame) return;
+  if (!d.target_stack.empty()) log_warning("gfx: present inside begin_target; targets closed");
+  if (d.in_light_map) log_warning("gfx: present with the light map still open; lights not applied");
+  d.target_stack.clear();
+  d.in_light_map = false;
+  d.in_frame = false;
+  d.set_target(nullptr);
+  SDL_RenderSetViewport(d.renderer, nullptr);
+  SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(d.renderer);
+  Letterbox lb = letterbox();
+  SDL_FRect dst{lb.x, lb.y, lb.w, lb.h};
+  SDL_SetTextureBlendMode(d.frame, SDL_BLENDMODE_NONE);
+  SDL_RenderCopyF(d.renderer, d.frame, nullptr, &dst);
+  SDL_RenderPresent(d.renderer);
+}
+
+bool Device::read_pixels(std::vector<std::uint8_t>& rgba, int& w, int& h) {
+  Impl& d = *impl_;
+  w = d.def.logical_w;
+  h = d.def.logical_h;
+  rgba.resize(static_cast<std::size_t>(w) * h * 4);
+  SDL_Texture* prev = SDL_GetRenderTarget(d.renderer);
+  d.set_target(d.frame);
+  int rc = SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4);
+  d.set_target(prev);
+  if (rc != 0) {
+    log_error(std::string("gfx: reading pixels failed: ") + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+bool Device::save_png(const std::string& path) {
+  std::vector<std::uint8_t> px;
+  int w = 0, h = 0;
+  if (!read_pixels(px, w, h)) return false;
+  // The frame is opaque; write it so, whatever alpha the last blends left behind.
+  for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) {
+    log_error(std::string("gfx: screenshot surface: ") + SDL_GetError());
+    return false;
+  }
+  int rc = IMG_SavePNG(s, path.c_str());
+  SDL_FreeSurface(s);
+  if (rc != 0) {
+    log_error("gfx: cannot write screenshot " + path + ": " + IMG_GetError());
+    return false;
+  }
+  return true;
+}
+
+TextEngine& Device::text() { return *impl_->text; }
+TextMetrics Device::measure_text(const TextDraw& t) { return impl_->text->measure(t); }
+void Device::draw_text(const TextDraw& t) {
+  if (impl_->drawing()) impl_->text->draw(t);
+}
+
+}  // namespace tw::gfx
