@@ -9,29 +9,41 @@
 namespace tw {
 namespace {
 
-constexpr float kSqrt2 = 1.41421356f;
+// Costs are whole numbers: 8119 / 5741 is sqrt 2 to within 1e-8. With float costs the many
+// equally short octile paths come out a rounding error apart, the tie-break below stops
+// working and the search floods the whole box between start and goal.
+constexpr std::uint64_t kStraight = 5741;
+constexpr std::uint64_t kDiagonal = 8119;
 
-inline float octile(int dx, int dy) {
+inline std::uint64_t octile(int dx, int dy) {
   dx = dx < 0 ? -dx : dx;
   dy = dy < 0 ? -dy : dy;
-  int lo = dx < dy ? dx : dy;
-  int hi = dx < dy ? dy : dx;
-  return static_cast<float>(hi) + (kSqrt2 - 1.0f) * static_cast<float>(lo);
+  const int lo = dx < dy ? dx : dy;
+  const int hi = dx < dy ? dy : dx;
+  return static_cast<std::uint64_t>(hi - lo) * kStraight + static_cast<std::uint64_t>(lo) * kDiagonal;
 }
 
-// Ties on f go to the deeper node: it is closer to the goal, so fewer cells get expanded.
-inline bool before(float fa, float ga, float fb, float gb) { return fa < fb || (fa == fb && ga > gb); }
+// Heap key: f in the high 40 bits, h in the low 24, so one compare orders by f and breaks
+// ties toward the node nearer the goal (the deeper one), which keeps the search from spreading
+// over the many equally short octile paths. 40 bits hold any cost on a grid of kMaxCells; a
+// clipped h only weakens the tie-break.
+constexpr int kTieBits = 24;
+constexpr std::uint64_t kTieMax = (std::uint64_t{1} << kTieBits) - 1;
+inline std::uint64_t heap_key(std::uint64_t g, std::uint64_t h) {
+  return ((g + h) << kTieBits) | (h < kTieMax ? h : kTieMax);
+}
 
 }  // namespace
 
 AStar::AStar(const AStarDef& def) : def_(def) {}
 
+// A 4-ary heap: half the depth of a binary one, and the four children share a cache line.
 void AStar::heap_push(HeapEntry e) {
   heap_.push_back(e);
   std::size_t i = heap_.size() - 1;
   while (i > 0) {
-    std::size_t p = (i - 1) / 2;
-    if (!before(e.f, e.g, heap_[p].f, heap_[p].g)) break;
+    std::size_t p = (i - 1) / 4;
+    if (heap_[p].key <= e.key) break;
     heap_[i] = heap_[p];
     i = p;
   }
@@ -39,19 +51,23 @@ void AStar::heap_push(HeapEntry e) {
 }
 
 AStar::HeapEntry AStar::heap_pop() {
-  HeapEntry top = heap_[0];
-  HeapEntry last = heap_.back();
+  const HeapEntry top = heap_[0];
+  const HeapEntry last = heap_.back();
   heap_.pop_back();
   const std::size_t n = heap_.size();
   if (n == 0) return top;
   std::size_t i = 0;
   for (;;) {
-    std::size_t c = 2 * i + 1;
-    if (c >= n) break;
-    if (c + 1 < n && before(heap_[c + 1].f, heap_[c + 1].g, heap_[c].f, heap_[c].g)) ++c;
-    if (!before(heap_[c].f, heap_[c].g, last.f, last.g)) break;
-    heap_[i] = heap_[c];
-    i = c;
+    const std::size_t first = 4 * i + 1;
+    if (first >= n) break;
+    std::size_t best = first;
+    const std::size_t end = first + 4 < n ? first + 4 : n;
+    for (std::size_t c = first + 1; c < end; ++c) {
+      if (heap_[c].key < heap_[best].key) best = c;
+    }
+    if (heap_[best].key >= last.key) break;
+    heap_[i] = heap_[best];
+    i = best;
   }
   heap_[i] = last;
   return top;
@@ -76,16 +92,26 @@ PathStatus AStar::search(const NavGrid& grid, int start, int goal) {
   path_.clear();
   last_expanded_ = 0;
   nodes_[start] = Node{0, -1, open};
-  heap_push({octile(start % stride - gx, start / stride - gy), 0, start});
+  heap_push({heap_key(0, octile(start % stride - gx, start / stride - gy)), start});
 
-  while (!heap_.empty()) {
-    const HeapEntry e = heap_pop();
+  // `next` short-cuts the heap: the best child of the cell just expanded, when no entry in
+  // the heap beats it, is the next cell to expand anyway. On open ground the search mostly
+  // walks from child to child at the same f, so this skips a push and a pop per cell.
+  HeapEntry next{0, -1};
+  while (next.cell >= 0 || !heap_.empty()) {
+    HeapEntry e;
+    if (next.cell >= 0) {
+      e = next;
+      next.cell = -1;
+    } else {
+      e = heap_pop();
+    }
     Node& cur = nodes_[e.cell];
     // A cell can sit in the heap more than once; only its first (cheapest) pop counts.
     if (cur.stamp == closed) continue;
     if (e.cell == goal) {
       cur.stamp = closed;
-      last_cost_ = cur.g;
+      last_cost_ = static_cast<float>(static_cast<double>(cur.g) / static_cast<double>(kStraight));
       for (std::int32_t c = goal; c != -1; c = nodes_[c].parent) path_.push_back(c);
       return PathStatus::Found;
     }
@@ -94,29 +120,41 @@ PathStatus AStar::search(const NavGrid& grid, int start, int goal) {
     ++last_expanded_;
 
     const int c = e.cell;
-    const float g = e.g;
+    const std::uint64_t g = cur.g;
     const int cx = c % stride, cy = c / stride;
-    auto relax = [&](int nb, int nx, int ny, float step) {
+    auto relax = [&](int nb, int nx, int ny, std::uint64_t step) {
       Node& n = nodes_[nb];
       if (n.stamp == closed) return;
-      const float ng = g + step;
+      const std::uint64_t ng = g + step;
       if (n.stamp != open || ng < n.g) {
         n = Node{ng, c, open};
-        heap_push({ng + octile(nx - gx, ny - gy), ng, nb});
+        HeapEntry h{heap_key(ng, octile(nx - gx, ny - gy)), nb};
+        if (next.cell < 0) {
+          if (heap_.empty() || h.key <= heap_[0].key) {
+            next = h;
+          } else {
+            heap_push(h);
+          }
+        } else if (h.key < next.key) {
+          heap_push(next);
+          next = h;
+        } else {
+          heap_push(h);
+        }
       }
     };
     // The border is blocked, so none of these reads leaves the array.
     const bool e_free = cells[c + 1] == 0, w_free = cells[c - 1] == 0;
     const bool n_free = cells[c + stride] == 0, s_free = cells[c - stride] == 0;
-    if (e_free) relax(c + 1, cx + 1, cy, 1.0f);
-    if (w_free) relax(c - 1, cx - 1, cy, 1.0f);
-    if (n_free) relax(c + stride, cx, cy + 1, 1.0f);
-    if (s_free) relax(c - stride, cx, cy - 1, 1.0f);
+    if (e_free) relax(c + 1, cx + 1, cy, kStraight);
+    if (w_free) relax(c - 1, cx - 1, cy, kStraight);
+    if (n_free) relax(c + stride, cx, cy + 1, kStraight);
+    if (s_free) relax(c - stride, cx, cy - 1, kStraight);
     // No corner cutting: a diagonal needs both of its side cells free.
-    if (e_free && n_free && cells[c + stride + 1] == 0) relax(c + stride + 1, cx + 1, cy + 1, kSqrt2);
-    if (w_free && n_free && cells[c + stride - 1] == 0) relax(c + stride - 1, cx - 1, cy + 1, kSqrt2);
-    if (e_free && s_free && cells[c - stride + 1] == 0) relax(c - stride + 1, cx + 1, cy - 1, kSqrt2);
-    if (w_free && s_free && cells[c - stride - 1] == 0) relax(c - stride - 1, cx - 1, cy - 1, kSqrt2);
+    if (e_free && n_free && cells[c + stride + 1] == 0) relax(c + stride + 1, cx + 1, cy + 1, kDiagonal);
+    if (w_free && n_free && cells[c + stride - 1] == 0) relax(c + stride - 1, cx - 1, cy + 1, kDiagonal);
+    if (e_free && s_free && cells[c - stride + 1] == 0) relax(c - stride + 1, cx + 1, cy - 1, kDiagonal);
+    if (w_free && s_free && cells[c - stride - 1] == 0) relax(c - stride - 1, cx - 1, cy - 1, kDiagonal);
   }
   return PathStatus::NoPath;
 }

@@ -61,13 +61,12 @@ class AStar {
   // Per-cell search state, indexed by padded cell index. A cell's g and parent are only
   // meaningful when its stamp equals the current search's open or closed stamp.
   struct Node {
-    float g;
+    std::uint64_t g;  // in the search's whole-number cost units
     std::int32_t parent;
     std::uint32_t stamp;
   };
   struct HeapEntry {
-    float f;
-    float g;
+    std::uint64_t key;  // see heap_key in the source
     std::int32_t cell;
   };
 
