@@ -43,15 +43,28 @@ const char* key_name(Key k) {
   return i < static_cast<std::size_t>(Key::Count) ? kKeyNames[i] : "None";
 }
 
-void Input::push_key(Key k, bool down) { queue_.push_back({Event::KeyEv, k, down}); }
-void Input::push_mouse_button(bool down) { queue_.push_back({Event::MouseButton, Key::None, down}); }
+void Input::push_key(Key k, bool down) {
+  Event e{};
+  e.kind = Event::KeyEv;
+  e.key = k;
+  e.down = down;
+  queue_.push_back(e);
+}
+void Input::push_mouse_button(bool down) {
+  Event e{};
+  e.kind = Event::MouseButton;
+  e.down = down;
+  queue_.push_back(e);
+}
 void Input::push_mouse_move(Vec2 pos) {
-  Event e{Event::MouseMove};
+  Event e{};
+  e.kind = Event::MouseMove;
   e.pos = pos;
   queue_.push_back(e);
 }
 void Input::push_touch(int id, Vec2 pos, TouchPhase phase) {
-  Event e{Event::TouchEv};
+  Event e{};
+  e.kind = Event::TouchEv;
   e.id = id;
   e.pos = pos;
   e.phase = phase;
