@@ -1,6 +1,7 @@
 #include "platform/nav/astar.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -9,9 +10,9 @@
 namespace tw {
 namespace {
 
-// Costs are whole numbers: 8119 / 5741 is sqrt 2 to within 1e-8. With float costs the many
-// equally short octile paths come out a rounding error apart, the tie-break below stops
-// working and the search floods the whole box between start and goal.
+// Costs are whole numbers: 8119 / 5741 is sqrt 2 to within 1e-8. Exact sums make equal f
+// really equal, which the open list relies on: with float costs the many equally short octile
+// paths come out a rounding error apart and the search floods the box between start and goal.
 constexpr std::uint64_t kStraight = 5741;
 constexpr std::uint64_t kDiagonal = 8119;
 
@@ -23,54 +24,46 @@ inline std::uint64_t octile(int dx, int dy) {
   return static_cast<std::uint64_t>(hi - lo) * kStraight + static_cast<std::uint64_t>(lo) * kDiagonal;
 }
 
-// Heap key: f in the high 40 bits, h in the low 24, so one compare orders by f and breaks
-// ties toward the node nearer the goal (the deeper one), which keeps the search from spreading
-// over the many equally short octile paths. 40 bits hold any cost on a grid of kMaxCells; a
-// clipped h only weakens the tie-break.
-constexpr int kTieBits = 24;
-constexpr std::uint64_t kTieMax = (std::uint64_t{1} << kTieBits) - 1;
-inline std::uint64_t heap_key(std::uint64_t g, std::uint64_t h) {
-  return ((g + h) << kTieBits) | (h < kTieMax ? h : kTieMax);
-}
-
 }  // namespace
 
 AStar::AStar(const AStarDef& def) : def_(def) {}
 
-// A 4-ary heap: half the depth of a binary one, and the four children share a cache line.
-void AStar::heap_push(HeapEntry e) {
-  heap_.push_back(e);
-  std::size_t i = heap_.size() - 1;
-  while (i > 0) {
-    std::size_t p = (i - 1) / 4;
-    if (heap_[p].key <= e.key) break;
-    heap_[i] = heap_[p];
-    i = p;
-  }
-  heap_[i] = e;
+// The open list is a radix heap on f. The octile heuristic is consistent, so f never drops
+// below the last f taken out, and an entry's bucket is the highest bit where its f differs
+// from that last f. Bucket 0 holds the current f and is used as a stack: among equal f the
+// newest (deepest) cell goes first, the tie-break that keeps the search narrow on open
+// ground. Pushing is O(1); each entry moves down through at most 64 buckets in all.
+void AStar::open_push(std::uint64_t f, std::int32_t cell) {
+  const std::uint64_t x = f ^ open_last_;
+  const int b = x == 0 ? 0 : 64 - std::countl_zero(x);
+  buckets_[b].push_back({f, cell});
+  ++open_size_;
 }
 
-AStar::HeapEntry AStar::heap_pop() {
-  const HeapEntry top = heap_[0];
-  const HeapEntry last = heap_.back();
-  heap_.pop_back();
-  const std::size_t n = heap_.size();
-  if (n == 0) return top;
-  std::size_t i = 0;
-  for (;;) {
-    const std::size_t first = 4 * i + 1;
-    if (first >= n) break;
-    std::size_t best = first;
-    const std::size_t end = first + 4 < n ? first + 4 : n;
-    for (std::size_t c = first + 1; c < end; ++c) {
-      if (heap_[c].key < heap_[best].key) best = c;
+AStar::HeapEntry AStar::open_pop() {
+  if (buckets_[0].empty()) {
+    int i = 1;
+    while (buckets_[i].empty()) ++i;
+    std::vector<HeapEntry>& from = buckets_[i];
+    std::uint64_t lo = from[0].f;
+    for (const HeapEntry& e : from) lo = e.f < lo ? e.f : lo;
+    open_last_ = lo;
+    for (const HeapEntry& e : from) {
+      const std::uint64_t x = e.f ^ lo;
+      buckets_[x == 0 ? 0 : 64 - std::countl_zero(x)].push_back(e);
     }
-    if (heap_[best].key >= last.key) break;
-    heap_[i] = heap_[best];
-    i = best;
+    from.clear();
   }
-  heap_[i] = last;
-  return top;
+  const HeapEntry e = buckets_[0].back();
+  buckets_[0].pop_back();
+  --open_size_;
+  return e;
+}
+
+void AStar::open_clear() {
+  for (std::vector<HeapEntry>& b : buckets_) b.clear();
+  open_size_ = 0;
+  open_last_ = 0;
 }
 
 PathStatus AStar::search(const NavGrid& grid, int start, int goal) {
@@ -88,24 +81,14 @@ PathStatus AStar::search(const NavGrid& grid, int start, int goal) {
   const int gx = goal % stride, gy = goal / stride;
   const int cap = def_.max_expanded;
 
-  heap_.clear();
+  open_clear();
   path_.clear();
   last_expanded_ = 0;
   nodes_[start] = Node{0, -1, open};
-  heap_push({heap_key(0, octile(start % stride - gx, start / stride - gy)), start});
+  open_push(octile(start % stride - gx, start / stride - gy), start);
 
-  // `next` short-cuts the heap: the best child of the cell just expanded, when no entry in
-  // the heap beats it, is the next cell to expand anyway. On open ground the search mostly
-  // walks from child to child at the same f, so this skips a push and a pop per cell.
-  HeapEntry next{0, -1};
-  while (next.cell >= 0 || !heap_.empty()) {
-    HeapEntry e;
-    if (next.cell >= 0) {
-      e = next;
-      next.cell = -1;
-    } else {
-      e = heap_pop();
-    }
+  while (open_size_ > 0) {
+    const HeapEntry e = open_pop();
     Node& cur = nodes_[e.cell];
     // A cell can sit in the heap more than once; only its first (cheapest) pop counts.
     if (cur.stamp == closed) continue;
@@ -128,19 +111,7 @@ PathStatus AStar::search(const NavGrid& grid, int start, int goal) {
       const std::uint64_t ng = g + step;
       if (n.stamp != open || ng < n.g) {
         n = Node{ng, c, open};
-        HeapEntry h{heap_key(ng, octile(nx - gx, ny - gy)), nb};
-        if (next.cell < 0) {
-          if (heap_.empty() || h.key <= heap_[0].key) {
-            next = h;
-          } else {
-            heap_push(h);
-          }
-        } else if (h.key < next.key) {
-          heap_push(next);
-          next = h;
-        } else {
-          heap_push(h);
-        }
+        open_push(ng + octile(nx - gx, ny - gy), nb);
       }
     };
     // The border is blocked, so none of these reads leaves the array.

@@ -66,18 +66,21 @@ class AStar {
     std::uint32_t stamp;
   };
   struct HeapEntry {
-    std::uint64_t key;  // see heap_key in the source
+    std::uint64_t f;
     std::int32_t cell;
   };
 
   // Runs the search on padded indices; fills path_ (padded, goal first).
   PathStatus search(const NavGrid& grid, int start_padded, int goal_padded);
-  void heap_push(HeapEntry e);
-  HeapEntry heap_pop();
+  void open_push(std::uint64_t f, std::int32_t cell);
+  HeapEntry open_pop();  // the open list must not be empty
+  void open_clear();
 
   AStarDef def_;
   std::vector<Node> nodes_;
-  std::vector<HeapEntry> heap_;
+  std::vector<HeapEntry> buckets_[65];  // radix heap; vectors keep their capacity
+  std::size_t open_size_ = 0;
+  std::uint64_t open_last_ = 0;
   std::vector<std::int32_t> path_;
   std::vector<int> scratch_cells_;  // cell path of the world search, reused
   std::uint32_t stamp_ = 0;  // open stamp is stamp_, closed stamp is stamp_ + 1
