@@ -40,28 +40,28 @@ void AStar::open_push(std::uint64_t f, std::int32_t cell) {
   ++open_size_;
 }
 
-AStar::HeapEntry AStar::open_pop() {
+AStar::OpenEntry AStar::open_pop() {
   if (buckets_[0].empty()) {
     int i = 1;
     while (buckets_[i].empty()) ++i;
-    std::vector<HeapEntry>& from = buckets_[i];
+    std::vector<OpenEntry>& from = buckets_[i];
     std::uint64_t lo = from[0].f;
-    for (const HeapEntry& e : from) lo = e.f < lo ? e.f : lo;
+    for (const OpenEntry& e : from) lo = e.f < lo ? e.f : lo;
     open_last_ = lo;
-    for (const HeapEntry& e : from) {
+    for (const OpenEntry& e : from) {
       const std::uint64_t x = e.f ^ lo;
       buckets_[x == 0 ? 0 : 64 - std::countl_zero(x)].push_back(e);
     }
     from.clear();
   }
-  const HeapEntry e = buckets_[0].back();
+  const OpenEntry e = buckets_[0].back();
   buckets_[0].pop_back();
   --open_size_;
   return e;
 }
 
 void AStar::open_clear() {
-  for (std::vector<HeapEntry>& b : buckets_) b.clear();
+  for (std::vector<OpenEntry>& b : buckets_) b.clear();
   open_size_ = 0;
   open_last_ = 0;
 }
@@ -88,7 +88,7 @@ PathStatus AStar::search(const NavGrid& grid, int start, int goal) {
   open_push(octile(start % stride - gx, start / stride - gy), start);
 
   while (open_size_ > 0) {
-    const HeapEntry e = open_pop();
+    const OpenEntry e = open_pop();
     Node& cur = nodes_[e.cell];
     // A cell can sit in the heap more than once; only its first (cheapest) pop counts.
     if (cur.stamp == closed) continue;

@@ -65,7 +65,7 @@ class AStar {
     std::int32_t parent;
     std::uint32_t stamp;
   };
-  struct HeapEntry {
+  struct OpenEntry {
     std::uint64_t f;
     std::int32_t cell;
   };
@@ -73,12 +73,12 @@ class AStar {
   // Runs the search on padded indices; fills path_ (padded, goal first).
   PathStatus search(const NavGrid& grid, int start_padded, int goal_padded);
   void open_push(std::uint64_t f, std::int32_t cell);
-  HeapEntry open_pop();  // the open list must not be empty
+  OpenEntry open_pop();  // the open list must not be empty
   void open_clear();
 
   AStarDef def_;
   std::vector<Node> nodes_;
-  std::vector<HeapEntry> buckets_[65];  // radix heap; vectors keep their capacity
+  std::vector<OpenEntry> buckets_[65];  // radix heap; vectors keep their capacity
   std::size_t open_size_ = 0;
   std::uint64_t open_last_ = 0;
   std::vector<std::int32_t> path_;
