@@ -1,0 +1,36 @@
+#pragma once
+// The night's art, drawn by code when first asked for: palette text art for characters and
+// props, procedural drawing for the forest, effects and HUD. Deterministic: the same pixels on
+// every machine and every run (own hash noise, no clocks, no shared random generator).
+//
+// Facing conventions (match how the components mirror their renderers):
+// - player side frames face right (moving left flips them);
+// - dog, giant and spider frames face left (moving right mirrors them);
+// - "giant_cone" points up (+y) from its apex, which is the pivot; "light_cone" likewise.
+// Characters pivot near their feet; trees, rocks and bushes at the centre of their footprint.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "content/content_types.hpp"
+#include "content/png_write.hpp"
+
+namespace tw::content {
+
+// The whole night set, generated on the first call (single-threaded start-up) and cached.
+const std::map<std::string, SpriteArt>& night_art();
+
+// nullptr when no sprite has that name.
+const SpriteArt* find_art(const std::string& name);
+
+// Builds the set from scratch, without touching the cache (tests compare two generations).
+std::map<std::string, SpriteArt> generate_night_art();
+
+// Every frame of every sprite packed in name order, rows of at most `max_width` pixels (wider
+// frames get a row of their own), on a dark background; for reviewing the art.
+Image sprite_sheet(const std::map<std::string, SpriteArt>& set, int max_width = 1024);
+
+// FNV-1a 64 over w, h (4 bytes each, little-endian) and the pixel bytes.
+std::uint64_t image_hash(const Image& img);
+
+}  // namespace tw::content

@@ -1,0 +1,79 @@
+#pragma once
+// Drawing helpers for the generated art: a few shape fills with straight-alpha blending, and
+// hash-based noise that gives the same values everywhere. Internal to the content library.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "content/content_types.hpp"
+#include "content/pixel_format.hpp"
+
+namespace tw::content::art {
+
+Image blank(int w, int h, Rgba fill = {});
+Rgba get(const Image& img, int x, int y);  // transparent outside
+void put(Image& img, int x, int y, Rgba c);  // clipped
+// Source-over blend of c (its own alpha times `cover`) onto the pixel.
+void blend(Image& img, int x, int y, Rgba c, float cover = 1.0f);
+
+Rgba rgb(int r, int g, int b, int a = 255);
+Rgba mix(Rgba a, Rgba b, float t);
+Rgba scale_rgb(Rgba c, float f);  // brightness, alpha kept
+Rgba with_alpha(Rgba c, float a01);
+
+// Shapes with an anti-aliased edge `soft` pixels wide (0 gives hard pixel edges).
+void fill_circle(Image& img, float cx, float cy, float r, Rgba c, float soft = 0.0f);
+void fill_ellipse(Image& img, float cx, float cy, float rx, float ry, Rgba c, float soft = 0.0f);
+void fill_rect(Image& img, int x0, int y0, int w, int h, Rgba c);
+void draw_line(Image& img, float x0, float y0, float x1, float y1, float width, Rgba c, float soft = 0.5f);
+// Rounded rectangle; `border` > 0 draws only a ring of that width.
+void fill_round_rect(Image& img, float x0, float y0, float x1, float y1, float radius, Rgba c,
+                     float border = 0.0f);
+
+// Copies src over dst at (dx, dy) with blending; `flip` mirrors src horizontally.
+void stamp(Image& dst, const Image& src, int dx, int dy, bool flip = false);
+Image flip_h(const Image& img);
+Image rotate_cw(const Image& img);  // 90 degrees clockwise, lossless
+// Darkens each transparent pixel touching an opaque one to `c` (a one-pixel silhouette line).
+void outline(Image& img, Rgba c);
+// Multiplies all colours (alpha kept) by a tint.
+void tint(Image& img, float r, float g, float b);
+
+// Noise: hashes of integer lattice points, smoothed. `period` > 0 makes it tile with that period
+// in lattice cells.
+std::uint32_t hash_u32(int x, int y, std::uint32_t seed);
+float hash01(int x, int y, std::uint32_t seed);
+float value_noise(float x, float y, std::uint32_t seed, int period = 0);
+float fbm(float x, float y, std::uint32_t seed, int octaves, int period = 0);
+
+// A small deterministic sequence for placing things (splitmix64).
+class Rng {
+ public:
+  explicit Rng(std::uint64_t seed) : s_(seed) {}
+  std::uint64_t next();
+  float value();                       // [0, 1)
+  float range(float lo, float hi);     // [lo, hi)
+  int range_i(int lo, int hi);         // [lo, hi)
+ private:
+  std::uint64_t s_;
+};
+
+// The shared character palette used by the text sprites.
+const Palette& character_palette();
+
+// HUD icons drawn as text art: "axe", "eye", "sprint", "heart".
+const Image& icon(const std::string& name);
+
+// Parses a text sprite; problems are logged by the parser.
+std::vector<Image> text_frames(std::string_view text, std::string_view name,
+                               const Palette& pal = character_palette());
+
+}  // namespace tw::content::art
+
+namespace tw::content {
+// Builders for each part of the set (art_characters.cpp, art_world.cpp, art_ui.cpp).
+void add_character_art(std::map<std::string, SpriteArt>& set);
+void add_world_art(std::map<std::string, SpriteArt>& set);
+void add_effect_art(std::map<std::string, SpriteArt>& set);
+void add_ui_art(std::map<std::string, SpriteArt>& set);
+}  // namespace tw::content
