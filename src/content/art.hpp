@@ -1,7 +1,8 @@
 #pragma once
 // The night's art, drawn by code when first asked for: palette text art for characters and
 // props, procedural drawing for the forest, effects and HUD. Deterministic: the same pixels on
-// every machine and every run (own hash noise, no clocks, no shared random generator).
+// every run (own hash noise, no clocks, no shared random generator). Shapes use float maths
+// (sqrt, atan2, cos), so another maths library may differ in the odd edge pixel.
 //
 // Facing conventions (match how the components mirror their renderers):
 // - player side frames face right (moving left flips them);

@@ -133,7 +133,7 @@ Image spider_scare(int w, int h) {
       float fog = (1.0f - smoothstep(0.0f, 0.6f, d)) * (0.5f + 0.5f * fbm(float(x) / 24.0f, float(y) / 24.0f, 8100, 3));
       put(img, x, y, rgb(4 + int(fog * 22.0f), 4 + int(fog * 20.0f), 6 + int(fog * 28.0f)));
     }
-  Rgba body = rgb(10, 9, 12), rim = rgb(48, 44, 58), hair = rgb(26, 24, 32);
+  Rgba body = rgb(10, 9, 12), rim = rgb(38, 35, 48), hair = rgb(26, 24, 32);
   Rng rng(8200);
   // Legs: four a side, each two segments with a bent knee, drawn thick with a faint rim light.
   for (int side = -1; side <= 1; side += 2) {
@@ -159,10 +159,11 @@ Image spider_scare(int w, int h) {
     }
   }
   // Body: the abdomen looms above, the head below it, fangs at the bottom.
-  fill_ellipse(img, cx, cy - 46.0f, 58.0f, 44.0f, rim, 2.0f);
-  fill_ellipse(img, cx, cy - 44.0f, 56.0f, 42.0f, body, 2.0f);
-  fill_ellipse(img, cx, cy + 6.0f, 34.0f, 28.0f, rim, 2.0f);
-  fill_ellipse(img, cx, cy + 7.0f, 32.0f, 26.0f, body, 2.0f);
+  // The faint light comes from above: only the upper edges catch it.
+  fill_ellipse(img, cx, cy - 47.0f, 56.0f, 42.0f, rim, 3.0f);
+  fill_ellipse(img, cx, cy - 44.0f, 56.0f, 42.0f, body, 3.0f);
+  fill_ellipse(img, cx, cy + 4.0f, 32.0f, 26.0f, rim, 3.0f);
+  fill_ellipse(img, cx, cy + 7.0f, 32.0f, 26.0f, body, 3.0f);
   for (int k = 0; k < 160; ++k) {
     float a = rng.range(0.0f, 2.0f * kPi), r = rng.range(0.5f, 1.0f);
     float px = cx + std::cos(a) * 56.0f * r, py = cy - 44.0f + std::sin(a) * 42.0f * r;
@@ -211,7 +212,7 @@ Image swing_frame(int size, int k, int count) {
       while (behind > 2.0f * kPi) behind -= 2.0f * kPi;
       if (behind > tail_len) continue;
       float t = 1.0f - behind / tail_len;  // 1 at the head of the arc
-      float r_out = c - 2.0f, thick = 3.0f + 5.0f * t;
+      float r_out = c - 3.0f, thick = 3.0f + 9.0f * t * t;
       if (d > r_out || d < r_out - thick) continue;
       float a01 = t * t * 0.9f * fade;
       Rgba col = mix(rgb(150, 170, 190), rgb(235, 240, 245), t);

@@ -33,8 +33,8 @@ Rgba ramp(const Rgba* tones, int count, float t) {
 constexpr int kTile = 64;
 
 Image ground_base() {
-  const Rgba tones[] = {rgb(34, 40, 30), rgb(42, 50, 34), rgb(50, 60, 38), rgb(58, 68, 42),
-                        rgb(66, 74, 46)};
+  const Rgba tones[] = {rgb(28, 34, 30), rgb(34, 42, 34), rgb(40, 50, 38), rgb(48, 56, 42),
+                        rgb(56, 62, 46)};
   Image img = blank(kTile, kTile);
   for (int y = 0; y < kTile; ++y)
     for (int x = 0; x < kTile; ++x) {
@@ -46,7 +46,7 @@ Image ground_base() {
 }
 
 void grass_tuft(Image& img, int x, int y, Rng& rng) {
-  Rgba dark = rgb(40, 58, 34), light = rgb(74, 92, 52);
+  Rgba dark = rgb(36, 52, 34), light = rgb(62, 80, 50);
   int blades = rng.range_i(3, 6);
   for (int b = 0; b < blades; ++b) {
     int bx = x + rng.range_i(-2, 3);
@@ -114,9 +114,9 @@ Image ground_tile(int kind) {
     for (int i = 0; i < 5; ++i) {
       auto [x, y] = spot(10);
       float r = rng.range(3.0f, 6.0f);
-      fill_circle(img, float(x), float(y), r, rgb(52, 78, 44));
-      fill_circle(img, float(x) - 1.0f, float(y) - 1.0f, r * 0.6f, rgb(66, 94, 52));
-      for (int k = 0; k < 4; ++k) put(img, x + rng.range_i(-3, 4), y + rng.range_i(-3, 4), rgb(80, 106, 60));
+      fill_circle(img, float(x), float(y), r, rgb(40, 62, 40));
+      fill_circle(img, float(x) - 1.0f, float(y) - 1.0f, r * 0.6f, rgb(50, 74, 46));
+      for (int k = 0; k < 4; ++k) put(img, x + rng.range_i(-3, 4), y + rng.range_i(-3, 4), rgb(62, 86, 52));
     }
     for (int i = 0; i < 6; ++i) {
       auto [x, y] = spot(4);
