@@ -59,10 +59,10 @@ class Rng {
 };
 
 // The shared character palette used by the text sprites.
-const Palette& character_palette();
+Palette character_palette();
 
 // HUD icons drawn as text art: "axe", "eye", "sprint", "heart".
-const Image& icon(const std::string& name);
+Image icon(const std::string& name);
 
 // Parses a text sprite; problems are logged by the parser.
 std::vector<Image> text_frames(std::string_view text, std::string_view name,

@@ -548,12 +548,10 @@ constexpr const char* kIconHeart = R"(
   ................
 )";
 
-const std::vector<Image>& part(const char* text, const char* name) {
-  // Parsed once per start-up; parts are reused across many frames.
-  static std::map<const char*, std::vector<Image>> cache;
-  auto it = cache.find(text);
-  if (it == cache.end()) it = cache.emplace(text, text_frames(text, name)).first;
-  return it->second;
+// Parsed at each use: the texts are small, and a generation that shares nothing with an earlier
+// one is what the determinism checks compare against.
+std::vector<Image> part(const char* text, const char* name) {
+  return text_frames(text, name);
 }
 
 SpriteArt make_art(std::vector<Image> frames, float pivot_x, float pivot_y, float fps, bool loop) {
@@ -627,8 +625,8 @@ void add_player(std::map<std::string, SpriteArt>& set) {
 
   // Attacks: 40x40 frames, the figure in the middle with its feet where the walk frames have
   // them, the axe swung through three keys.
-  const Image& axe = part(kAxe, "axe")[0];
-  const Image& axe_diag = part(kAxeDiagonal, "axe diagonal")[0];
+  Image axe = part(kAxe, "axe")[0];
+  Image axe_diag = part(kAxeDiagonal, "axe diagonal")[0];
   Image axe_up = rotate_cw(rotate_cw(rotate_cw(axe)));
   Image axe_down = rotate_cw(axe);
   const int bx = 13, by = 11;  // figure's top-left in the 40x40 frame
@@ -743,7 +741,7 @@ Image scale2(const Image& src) {
 // The giant is drawn at half resolution and doubled: a heavy, blocky silhouette two units tall,
 // then textured at full resolution so it still reads as stone and moss up close.
 void add_giant(std::map<std::string, SpriteArt>& set) {
-  const Image& upper = part(kGiantUpper, "giant")[0];
+  Image upper = part(kGiantUpper, "giant")[0];
   const auto& legs = part(kGiantLegs, "giant legs");
   auto frame = [&](int legs_i, bool mirror, int dy, int arm_dy) {
     Image small = blank(44, 36);
@@ -829,7 +827,7 @@ Image light_runes(const Image& src, float level) {
 }
 
 void add_totem(std::map<std::string, SpriteArt>& set) {
-  const Image& post = part(kTotem, "totem")[0];
+  Image post = part(kTotem, "totem")[0];
   Image base = blank(24, 36);
   stamp(base, post, 2, 1);
   set["totem_intact"] = make_art({light_runes(base, 0.15f)}, 0.5f, 3.0f / 36.0f, 1.0f, true);
@@ -866,7 +864,7 @@ void add_totem(std::map<std::string, SpriteArt>& set) {
 // ---- eye ----
 
 void add_eye(std::map<std::string, SpriteArt>& set) {
-  const Image& eye = part(kEye, "eye")[0];
+  Image eye = part(kEye, "eye")[0];
   auto with_pupil_shift = [&](int dx) {
     Image img = blank(24, 14);
     stamp(img, eye, 2, 2);
@@ -911,13 +909,12 @@ void add_crow(std::map<std::string, SpriteArt>& set) {
 }  // namespace
 
 namespace art {
-const Palette& character_palette() {
-  static const Palette pal = parse_palette(kPalette, "characters");
-  return pal;
+Palette character_palette() {
+  return parse_palette(kPalette, "characters");
 }
 
 // Icons for the HUD buttons (art_ui.cpp draws the buttons around them).
-const Image& icon(const std::string& name) {
+Image icon(const std::string& name) {
   if (name == "axe") return part(kIconAxe, "icon axe")[0];
   if (name == "eye") return part(kIconEye, "icon eye")[0];
   if (name == "sprint") return part(kIconSprint, "icon sprint")[0];

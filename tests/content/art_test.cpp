@@ -311,7 +311,9 @@ TEST(Art, SpriteSheetHoldsEveryFrameAndRoundTripsThroughPng) {
   SDL_FreeSurface(loaded);
   std::filesystem::remove(path);
 
-  if (const char* out = std::getenv("TW_ART_SHEET")) EXPECT_TRUE(write_png(sheet, out));
+  if (const char* out = std::getenv("TW_ART_SHEET")) {
+    EXPECT_TRUE(write_png(sheet, out));
+  }
 
   tw::log_clear();
   EXPECT_FALSE(write_png(Image{}, path));
