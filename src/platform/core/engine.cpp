@@ -64,7 +64,8 @@ Scene& Engine::load_empty(const std::string& name) {
   return *scene_;
 }
 
-void Engine::do_load(const std::string& name) {
+void Engine::do_load(const std::string& requested) {
+  const std::string name = requested;  // may be pending_load_ itself, cleared just below
   pending_load_.clear();
   Scene& s = load_empty(name);
   builders_[name](s);
