@@ -1,0 +1,81 @@
+#include "content/assets.hpp"
+
+#include <map>
+
+#include "content/art.hpp"
+#include "content/sound.hpp"
+#include "platform/core/log.hpp"
+
+namespace tw::content {
+namespace {
+
+struct SpriteEntry {
+  std::vector<SpriteRef> frames;
+  float fps = 8;
+  bool loop = true;
+};
+
+std::map<std::string, SpriteEntry>& sprite_cache() {
+  static std::map<std::string, SpriteEntry> cache;
+  return cache;
+}
+
+SpriteEntry make_entry(const std::string& name) {
+  SpriteEntry e;
+  const SpriteArt* art = find_art(name);
+  if (!art || art->frames.empty()) {
+    log_error("sprite '" + name + "' does not exist; drawing a placeholder");
+    std::vector<std::uint8_t> px(8 * 8 * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+      px[i] = 255;
+      px[i + 1] = 0;
+      px[i + 2] = 255;
+      px[i + 3] = 255;
+    }
+    auto tex = std::make_shared<Texture>(8, 8, std::move(px), name);
+    e.frames.push_back(make_sprite(tex, name));
+    return e;
+  }
+  e.fps = art->fps;
+  e.loop = art->loop;
+  for (std::size_t i = 0; i < art->frames.size(); ++i) {
+    const Image& img = art->frames[i];
+    auto tex = std::make_shared<Texture>(img.w, img.h, img.rgba, name + "#" + std::to_string(i));
+    e.frames.push_back(make_sprite(tex, name, {art->pivot_x, art->pivot_y}, art->pixels_per_unit));
+  }
+  return e;
+}
+
+const SpriteEntry& entry(const std::string& name) {
+  auto& cache = sprite_cache();
+  auto it = cache.find(name);
+  if (it == cache.end()) it = cache.emplace(name, make_entry(name)).first;
+  return it->second;
+}
+
+}  // namespace
+
+SpriteRef sprite(const std::string& name) { return entry(name).frames.front(); }
+const std::vector<SpriteRef>& frames(const std::string& name) { return entry(name).frames; }
+float frames_fps(const std::string& name) { return entry(name).fps; }
+bool frames_loop(const std::string& name) { return entry(name).loop; }
+bool has_sprite(const std::string& name) { return find_art(name) != nullptr; }
+bool has_clip(const std::string& name) { return find_sound(name) != nullptr; }
+
+ClipRef clip(const std::string& name) {
+  static std::map<std::string, ClipRef> cache;
+  auto it = cache.find(name);
+  if (it != cache.end()) return it->second;
+  const Sound* s = find_sound(name);
+  ClipRef c;
+  if (!s) {
+    log_error("sound '" + name + "' does not exist; using silence");
+    c = AudioClip::from_mono(name, 44100, std::vector<float>(4410, 0.0f));
+  } else {
+    c = AudioClip::from_mono(name, s->rate, s->samples);
+  }
+  cache.emplace(name, c);
+  return c;
+}
+
+}  // namespace tw::content
