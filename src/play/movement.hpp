@@ -148,8 +148,7 @@ class movement : public tw::Component {
 
   ReviveManager* FindReviveManager() const;
 
-  // Bookkeeping of the running attack, so a stopped one can be finished by hand.
-  bool attackWindowOpen_ = false;
-  tw::ClipRef footstepClip_;
-  bool footstepsHeld_ = false;
+  tw::Sequence DestroyFootstepsLater(float delay);
+
+  bool stabStarted_ = false;  // the final stab runs once, whatever the animation holds
 };
