@@ -1,6 +1,5 @@
 #include "platform/core/prefs.hpp"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -87,7 +86,10 @@ bool read_int(const json& v, int& out) {
 bool read_float(const json& v, float& out) {
   if (!v.is_number()) return false;
   double d = v.get<double>();
-  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX)) return false;
+  // Anything below FLT_MAX plus half a step still rounds to a finite float (a 9-digit FLT_MAX
+  // is written as 3.4028235e+38, just above it).
+  static const double kLimit = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
+  if (!std::isfinite(d) || std::fabs(d) >= kLimit) return false;
   out = static_cast<float>(d);
   return true;
 }

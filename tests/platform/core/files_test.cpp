@@ -1,0 +1,182 @@
+// The file layer on a real folder, the failing double's counting, and text assets found through
+// the data folders.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/files.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/text_asset.hpp"
+
+using namespace tw;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FilesTest : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    log_set_echo(false);
+    log_clear();
+    std::string tmpl = (fs::temp_directory_path() / "tw_files_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override {
+    ::unsetenv("TW_DATA_DIR");
+    fs::remove_all(dir);
+  }
+  std::string at(const std::string& name) const { return (dir / name).string(); }
+  void spit(const std::string& name, const std::string& text) const {
+    fs::create_directories((dir / name).parent_path());
+    std::ofstream(dir / name, std::ios::binary) << text;
+  }
+};
+
+TEST_F(FilesTest, ReadStatus) {
+  FileSystem& f = real_file_system();
+  std::string out = "stale";
+  EXPECT_EQ(f.read_file(at("none"), out), ReadStatus::Missing);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(f.read_file(dir.string(), out), ReadStatus::Failed);  // a folder is not a file
+  EXPECT_EQ(f.read_file(at("none/deeper"), out), ReadStatus::Missing);
+
+  // Larger than one read buffer, with zero bytes inside.
+  std::string big(100000, 'x');
+  big[5] = '\0';
+  big[70000] = '\n';
+  spit("big.bin", big);
+  EXPECT_EQ(f.read_file(at("big.bin"), out), ReadStatus::Ok);
+  EXPECT_EQ(out, big);
+  EXPECT_TRUE(read_text_file(at("big.bin"), out));
+  EXPECT_FALSE(read_text_file(at("none"), out));
+  spit("empty", "");
+  EXPECT_EQ(f.read_file(at("empty"), out), ReadStatus::Ok);
+  EXPECT_TRUE(out.empty());
+}
+
+TEST_F(FilesTest, WriteSyncRenameRemove) {
+  FileSystem& f = real_file_system();
+  ASSERT_TRUE(f.make_dirs(at("a/b/c")));
+  EXPECT_TRUE(f.make_dirs(at("a/b/c")));  // already there
+  EXPECT_TRUE(fs::is_directory(at("a/b/c")));
+  spit("plain", "x");
+  EXPECT_FALSE(f.make_dirs(at("plain/sub")));  // a file in the way
+
+  int h = f.open_write(at("a/b/c/t.tmp"));
+  ASSERT_GE(h, 0);
+  EXPECT_TRUE(f.write(h, "hello", 5));
+  EXPECT_TRUE(f.sync(h));
+  EXPECT_TRUE(f.close(h));
+  EXPECT_TRUE(f.sync_dir(at("a/b/c")));
+  spit("a/b/c/t", "old");
+  EXPECT_TRUE(f.rename(at("a/b/c/t.tmp"), at("a/b/c/t")));
+  std::string out;
+  EXPECT_EQ(f.read_file(at("a/b/c/t"), out), ReadStatus::Ok);
+  EXPECT_EQ(out, "hello");
+  EXPECT_FALSE(f.exists(at("a/b/c/t.tmp")));
+  EXPECT_TRUE(f.exists(at("a/b/c/t")));
+  EXPECT_TRUE(f.remove(at("a/b/c/t")));
+  EXPECT_FALSE(f.remove(at("a/b/c/t")));
+  EXPECT_FALSE(f.rename(at("gone"), at("x")));
+  EXPECT_EQ(f.open_write(at("no/such/folder/f")), -1);
+  EXPECT_FALSE(f.sync_dir(at("no/such/folder")));
+
+  // Opening truncates what was there.
+  h = f.open_write(at("plain"));
+  ASSERT_GE(h, 0);
+  EXPECT_TRUE(f.close(h));
+  EXPECT_EQ(f.read_file(at("plain"), out), ReadStatus::Ok);
+  EXPECT_TRUE(out.empty());
+}
+
+TEST_F(FilesTest, FailingDoubleFailsExactlyTheChosenCall) {
+  spit("f", "data");
+  FailingFileSystem ffs;
+  std::string out;
+  ffs.fail_nth(FileOp::Read, 2);
+  EXPECT_EQ(ffs.read_file(at("f"), out), ReadStatus::Ok);
+  EXPECT_EQ(ffs.read_file(at("f"), out), ReadStatus::Failed);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(ffs.read_file(at("f"), out), ReadStatus::Ok);
+  EXPECT_TRUE(ffs.exists(at("f")));  // other operations are not affected
+  EXPECT_EQ(ffs.calls(FileOp::Read), 3);
+  EXPECT_EQ(ffs.calls(FileOp::Exists), 1);
+  EXPECT_EQ(ffs.failures(), 1);
+
+  ffs.fail_nth(FileOp::Rename, 1, /*every_after=*/true);
+  EXPECT_EQ(ffs.calls(FileOp::Read), 0);  // counting starts again
+  EXPECT_FALSE(ffs.rename(at("f"), at("g")));
+  EXPECT_FALSE(ffs.rename(at("f"), at("g")));
+  EXPECT_TRUE(fs::exists(at("f")));  // a failed call never reaches the real one
+  ffs.reset();
+  EXPECT_TRUE(ffs.rename(at("f"), at("g")));
+
+  // A close made to fail still releases the handle: the file can be removed and its
+  // descriptor number is free again.
+  ffs.fail_nth(FileOp::Close, 1);
+  int h = ffs.open_write(at("c"));
+  ASSERT_GE(h, 0);
+  EXPECT_FALSE(ffs.close(h));
+  int h2 = ffs.open_write(at("d"));
+  EXPECT_EQ(h2, h);
+  EXPECT_TRUE(ffs.close(h2));
+}
+
+TEST(FilePaths, ParentDir) {
+  EXPECT_EQ(parent_dir("prefs.json"), ".");
+  EXPECT_EQ(parent_dir("/prefs.json"), "/");
+  EXPECT_EQ(parent_dir("/a/b/prefs.json"), "/a/b");
+  EXPECT_EQ(parent_dir("a/prefs.json"), "a");
+}
+
+TEST_F(FilesTest, TextAssetsFromTheDataFolder) {
+  spit("data/dialogue/call1.txt", "Hello?\nWho is this?\n");
+  spit("data/..notparent", "dots in a name are fine");
+  ::setenv("TW_DATA_DIR", at("data").c_str(), 1);
+  auto dirs = text_asset_dirs();
+  ASSERT_FALSE(dirs.empty());
+  EXPECT_EQ(dirs[0], at("data"));
+
+  std::string out;
+  EXPECT_TRUE(load_text_asset("dialogue/call1.txt", out));
+  EXPECT_EQ(out, "Hello?\nWho is this?\n");
+  EXPECT_TRUE(load_text_asset("..notparent", out));
+  EXPECT_TRUE(load_text_asset("./dialogue/call1.txt", out));
+  EXPECT_EQ(std::count_if(log_lines().begin(), log_lines().end(),
+                     [](const LogLine& l) { return l.level != LogLevel::Plain; }),
+            0);
+
+  log_clear();
+  EXPECT_FALSE(load_text_asset("dialogue/call9.txt", out));
+  EXPECT_TRUE(out.empty());
+  ASSERT_EQ(log_lines().size(), 1u);
+  EXPECT_EQ(log_lines()[0].level, LogLevel::Error);
+  EXPECT_NE(log_lines()[0].text.find("dialogue/call9.txt"), std::string::npos);
+}
+
+TEST_F(FilesTest, TextAssetNamesMayNotLeaveTheDataFolder) {
+  spit("data/inner/x.txt", "inside");
+  spit("secret.txt", "outside");
+  ::setenv("TW_DATA_DIR", at("data/inner").c_str(), 1);
+  const std::vector<std::string> names = {"../../secret.txt", "..", "../x.txt", "inner/../../secret.txt",
+                                         "a/..", at("secret.txt"), "", "..\\secret.txt"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    log_clear();
+    std::string out = "stale";
+    EXPECT_FALSE(load_text_asset(name, out));
+    EXPECT_TRUE(out.empty());
+    ASSERT_EQ(log_lines().size(), 1u);
+    EXPECT_EQ(log_lines()[0].level, LogLevel::Warning);
+  }
+}
+
+}  // namespace

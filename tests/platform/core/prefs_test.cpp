@@ -1,0 +1,478 @@
+// The preference store on a real folder: typed reads, keys, exact floats, saves that fail at
+// every step, corrupt files kept aside and the backup taken instead.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/files.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/prefs.hpp"
+
+using namespace tw;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void spit(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+int count_lines(LogLevel level) {
+  int n = 0;
+  for (const auto& l : log_lines())
+    if (l.level == level) ++n;
+  return n;
+}
+
+bool logged(LogLevel level, const std::string& part) {
+  for (const auto& l : log_lines())
+    if (l.level == level && l.text.find(part) != std::string::npos) return true;
+  return false;
+}
+
+std::uint32_t bits(float f) {
+  std::uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+struct PrefsTest : ::testing::Test {
+  fs::path dir;
+  std::string file;
+
+  void SetUp() override {
+    log_set_echo(false);
+    log_clear();
+    std::string tmpl = (fs::temp_directory_path() / "tw_prefs_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+    file = (dir / "prefs.json").string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Names in the folder, sorted, for "nothing else was left behind" checks.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::vector<std::string> corrupt_files() const {
+    std::vector<std::string> out;
+    for (const auto& n : names())
+      if (n.rfind("prefs.json.corrupt-", 0) == 0) out.push_back(n);
+    return out;
+  }
+};
+
+TEST_F(PrefsTest, TypedReadsAndDefaults) {
+  Prefs p;  // in memory
+  EXPECT_EQ(p.get_int("Level"), 0);
+  EXPECT_EQ(p.get_int("Level", 1), 1);
+  EXPECT_EQ(p.get_float("Sprintbonus"), 0.0f);
+  EXPECT_EQ(p.get_float("Sprintbonus", 1.5f), 1.5f);
+  EXPECT_FALSE(p.has_key("Level"));
+
+  p.set_int("Level", 3);
+  p.set_float("Eyebonus", 2.5f);
+  EXPECT_EQ(p.get_int("Level", 7), 3);
+  EXPECT_EQ(p.get_float("Eyebonus", 9.f), 2.5f);
+  // A key holds one type: read as the other it is the default, 0 without one.
+  EXPECT_EQ(p.get_float("Level"), 0.0f);
+  EXPECT_EQ(p.get_float("Level", 4.f), 4.f);
+  EXPECT_EQ(p.get_int("Eyebonus"), 0);
+  EXPECT_EQ(p.get_int("Eyebonus", -1), -1);
+
+  // A set of the other type replaces the type.
+  p.set_float("Level", 0.5f);
+  EXPECT_EQ(p.get_int("Level", 42), 42);
+  EXPECT_EQ(p.get_float("Level"), 0.5f);
+  p.set_int("Level", 0);
+  EXPECT_EQ(p.get_float("Level", 8.f), 8.f);
+  EXPECT_EQ(p.get_int("Level", 5), 0);
+  EXPECT_TRUE(p.has_key("Level"));
+
+  p.delete_key("Level");
+  EXPECT_FALSE(p.has_key("Level"));
+  EXPECT_TRUE(p.has_key("Eyebonus"));
+  p.delete_key("never there");
+  p.delete_all();
+  EXPECT_EQ(p.size(), 0u);
+  EXPECT_TRUE(p.save());  // in memory: nothing to write
+}
+
+TEST_F(PrefsTest, MissingFileIsEmptyAndSaveMakesTheFolders) {
+  std::string nested = (dir / "a" / "b" / "prefs.json").string();
+  Prefs p(nested);
+  EXPECT_EQ(p.source(), PrefsSource::Missing);
+  EXPECT_EQ(p.size(), 0u);
+  EXPECT_EQ(count_lines(LogLevel::Error) + count_lines(LogLevel::Warning), 0);
+
+  p.set_int("Started", 1);
+  ASSERT_TRUE(p.save());
+  Prefs again(nested);
+  EXPECT_EQ(again.source(), PrefsSource::File);
+  EXPECT_EQ(again.get_int("Started"), 1);
+  EXPECT_EQ(count_lines(LogLevel::Error), 0);
+}
+
+TEST_F(PrefsTest, SaveThenReloadInNewInstance) {
+  {
+    Prefs p(file);
+    p.set_int("Level", 4);
+    p.set_int("Souls", -12);
+    p.set_int("min", std::numeric_limits<int>::min());
+    p.set_int("max", std::numeric_limits<int>::max());
+    p.set_float("Sprintbonus", 1.75f);
+    p.set_float("Axebonus", 1.0f);  // a whole float stays a float
+    ASSERT_TRUE(p.save());
+  }
+  Prefs q(file);
+  EXPECT_EQ(q.size(), 6u);
+  EXPECT_EQ(q.get_int("Level"), 4);
+  EXPECT_EQ(q.get_int("Souls"), -12);
+  EXPECT_EQ(q.get_int("min"), std::numeric_limits<int>::min());
+  EXPECT_EQ(q.get_int("max"), std::numeric_limits<int>::max());
+  EXPECT_EQ(q.get_float("Sprintbonus"), 1.75f);
+  EXPECT_EQ(q.get_float("Axebonus"), 1.0f);
+  EXPECT_EQ(q.get_int("Axebonus", -3), -3);
+
+  // Deletions reach the file too, and a save with no change still writes.
+  q.delete_key("Souls");
+  ASSERT_TRUE(q.save());
+  fs::remove(file);
+  ASSERT_TRUE(q.save());
+  Prefs r(file);
+  EXPECT_FALSE(r.has_key("Souls"));
+  EXPECT_EQ(r.get_int("Level"), 4);
+  EXPECT_EQ(names(), (std::vector<std::string>{"prefs.json", "prefs.json.bak"}));
+}
+
+TEST_F(PrefsTest, AnyKeySurvivesTheFile) {
+  const std::vector<std::string> keys = {
+      "",         "with \"quotes\"", "back\\slash", "line\nbreak\ttab", std::string("nul\0inside", 10),
+      "Ünïcødé ✓", "日本語",        "😀 emoji",    "{\"version\":2}",   "</script>"};
+  {
+    Prefs p(file);
+    for (std::size_t i = 0; i < keys.size(); ++i) p.set_int(keys[i], static_cast<int>(i) + 100);
+    p.set_float("float \"key\" é", 0.25f);
+    ASSERT_TRUE(p.save());
+  }
+  Prefs q(file);
+  EXPECT_EQ(q.source(), PrefsSource::File);
+  ASSERT_EQ(q.size(), keys.size() + 1);
+  for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(q.get_int(keys[i], -1), static_cast<int>(i) + 100) << i;
+  EXPECT_EQ(q.get_float("float \"key\" é"), 0.25f);
+
+  // Bytes that are not UTF-8 could not be written back as the same key: refused.
+  log_clear();
+  q.set_int(std::string("bad \xff key"), 1);
+  q.set_float(std::string("\xc0\xaf"), 1.f);          // overlong "/"
+  q.set_int(std::string("\xed\xa0\x80"), 1);          // a lone surrogate
+  q.set_int(std::string("cut \xe6\x97"), 1);          // truncated sequence
+  EXPECT_EQ(q.size(), keys.size() + 1);
+  EXPECT_EQ(count_lines(LogLevel::Warning), 4);
+  EXPECT_TRUE(q.save());
+}
+
+TEST_F(PrefsTest, FloatsReadBackExactly) {
+  std::vector<float> values = {0.1f,    1.0f / 3.0f, 2.0f / 3.0f, 1.5f,     -0.0f,   0.0f,
+                               FLT_MIN, FLT_MAX,     -FLT_MAX,    FLT_EPSILON,
+                               std::numeric_limits<float>::denorm_min(), 16777215.0f, 1e-30f,
+                               3.4028234e38f, 123456.789f, std::nextafter(1.0f, 2.0f),
+                               std::nextafter(0.1f, 1.0f)};
+  // And a spread of bit patterns over all finite floats.
+  std::uint32_t x = 2463534242u;
+  while (values.size() < 5000) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    float f;
+    std::memcpy(&f, &x, sizeof f);
+    if (std::isfinite(f)) values.push_back(f);
+  }
+  {
+    Prefs p(file);
+    for (std::size_t i = 0; i < values.size(); ++i) p.set_float("f" + std::to_string(i), values[i]);
+    ASSERT_TRUE(p.save());
+  }
+  Prefs q(file);
+  ASSERT_EQ(q.size(), values.size());
+  int wrong = 0;
+  for (std::size_t i = 0; i < values.size(); ++i)
+    if (bits(q.get_float("f" + std::to_string(i), NAN)) != bits(values[i])) ++wrong;
+  EXPECT_EQ(wrong, 0);
+
+  // Written short, as a person would read it.
+  std::string text = slurp(file);
+  EXPECT_NE(text.find("\"f0\": 0.1,"), std::string::npos);
+  EXPECT_NE(text.find("\"f3\": 1.5,"), std::string::npos);
+
+  // Not finite: JSON has no word for it, so it is refused and the old value stays.
+  log_clear();
+  q.set_float("f0", NAN);
+  q.set_float("f0", INFINITY);
+  EXPECT_EQ(q.get_float("f0"), 0.1f);
+  EXPECT_EQ(count_lines(LogLevel::Warning), 2);
+}
+
+// Files that are not the format: set aside untouched, one error naming the file, then the
+// backup if it is whole, else an empty store.
+TEST_F(PrefsTest, CorruptFileIsKeptAsideAndBackupUsed) {
+  const std::string good = "{\"version\":1,\"ints\":{\"Level\":3},\"floats\":{\"Eyebonus\":2.5}}";
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"empty", ""},
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"not json", "Level=3"},
+      {"array", "[1,2,3]"},
+      {"no version", "{\"ints\":{\"Level\":3}}"},
+      {"newer version", "{\"version\":2,\"ints\":{\"Level\":3}}"},
+      {"version as text", "{\"version\":\"1\",\"ints\":{}}"},
+      {"ints not an object", "{\"version\":1,\"ints\":[3]}"},
+      {"floats not an object", "{\"version\":1,\"floats\":1.5}"},
+      {"binary junk", std::string("\x00\xff\xfe{", 4)},
+  };
+  for (bool with_backup : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (with_backup ? " with backup" : " without backup"));
+      for (const auto& n : names()) fs::remove(dir / n);
+      spit(file, c.text);
+      if (with_backup) spit(file + ".bak", good);
+      log_clear();
+
+      Prefs p(file);
+      EXPECT_EQ(p.source(), with_backup ? PrefsSource::Backup : PrefsSource::Empty);
+      EXPECT_EQ(count_lines(LogLevel::Error), 1);
+      EXPECT_TRUE(logged(LogLevel::Error, file));
+      EXPECT_EQ(p.get_int("Level"), with_backup ? 3 : 0);
+      EXPECT_EQ(p.get_float("Eyebonus"), with_backup ? 2.5f : 0.0f);
+      EXPECT_FALSE(fs::exists(file));
+      auto aside = corrupt_files();
+      ASSERT_EQ(aside.size(), 1u);
+      EXPECT_EQ(slurp(dir / aside[0]), c.text);
+      EXPECT_TRUE(logged(LogLevel::Error, aside[0]));
+
+      // The next save writes a good file and leaves the kept copy alone.
+      ASSERT_TRUE(p.save());
+      EXPECT_EQ(Prefs(file).get_int("Level"), with_backup ? 3 : 0);
+      EXPECT_EQ(slurp(dir / corrupt_files()[0]), c.text);
+    }
+  }
+}
+
+TEST_F(PrefsTest, CorruptBackupToo) {
+  spit(file, "{bad");
+  spit(file + ".bak", "{worse");
+  Prefs p(file);
+  EXPECT_EQ(p.source(), PrefsSource::Empty);
+  EXPECT_EQ(count_lines(LogLevel::Error), 1);
+  EXPECT_TRUE(logged(LogLevel::Warning, "prefs.json.bak"));
+  EXPECT_EQ(p.size(), 0u);
+}
+
+TEST_F(PrefsTest, OlderCorruptCopiesAreNeverReplaced) {
+  for (int i = 0; i < 3; ++i) {
+    spit(file, "corrupt " + std::to_string(i));
+    Prefs p(file);
+    EXPECT_EQ(p.source(), PrefsSource::Empty);
+  }
+  auto aside = corrupt_files();
+  ASSERT_EQ(aside.size(), 3u);
+  std::vector<std::string> texts;
+  for (const auto& n : aside) texts.push_back(slurp(dir / n));
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"corrupt 0", "corrupt 1", "corrupt 2"}));
+}
+
+// A single bad entry is skipped with a warning; the rest of the file is used and it is not
+// treated as corrupt.
+TEST_F(PrefsTest, BadEntriesAreSkipped) {
+  spit(file, R"({"version":1,
+    "ints":{"ok":7,"big":2147483648,"small":-2147483649,"huge":1e40,"half":3.5,"text":"3",
+            "flag":true,"none":null,"list":[1],"neg":-2147483648,"both":1},
+    "floats":{"f":1.25,"whole":2,"far":1e39,"word":"1.5","both":2.5,"nul":null,
+              "edge":3.4028235e38,"justover":3.4028236e38},
+    "comment":"extra top-level keys are ignored"})");
+  Prefs p(file);
+  EXPECT_EQ(p.source(), PrefsSource::File);
+  EXPECT_EQ(count_lines(LogLevel::Error), 0);
+  EXPECT_EQ(count_lines(LogLevel::Warning), 13);
+  EXPECT_TRUE(logged(LogLevel::Warning, "\"big\""));
+  EXPECT_TRUE(logged(LogLevel::Warning, "\"far\""));
+  EXPECT_EQ(p.size(), 6u);
+  EXPECT_EQ(p.get_float("edge"), FLT_MAX);
+  EXPECT_EQ(p.get_int("ok"), 7);
+  EXPECT_EQ(p.get_int("neg"), std::numeric_limits<int>::min());
+  EXPECT_EQ(p.get_int("both"), 1);
+  EXPECT_EQ(p.get_float("f"), 1.25f);
+  EXPECT_EQ(p.get_float("whole"), 2.0f);
+  EXPECT_FALSE(p.has_key("big"));
+  EXPECT_TRUE(corrupt_files().empty());
+}
+
+TEST_F(PrefsTest, BackupHoldsThePreviousSave) {
+  Prefs p(file);
+  p.set_int("Level", 1);
+  ASSERT_TRUE(p.save());
+  EXPECT_FALSE(fs::exists(file + ".bak"));  // there was nothing before
+  const std::string first = slurp(file);
+  p.set_int("Level", 2);
+  ASSERT_TRUE(p.save());
+  EXPECT_EQ(slurp(file + ".bak"), first);
+  EXPECT_EQ(Prefs(file + ".bak").get_int("Level"), 1);
+  EXPECT_EQ(Prefs(file).get_int("Level"), 2);
+}
+
+// If a corrupt file could not be moved aside, saving over it must not make it the backup.
+TEST_F(PrefsTest, CorruptFileNeverBecomesTheBackup) {
+  const std::string good = "{\"version\":1,\"ints\":{\"Level\":2}}";
+  spit(file, "garbage");
+  spit(file + ".bak", good);
+  FailingFileSystem ffs;
+  ffs.fail_nth(FileOp::Rename, 1);
+  Prefs p(file, ffs);
+  EXPECT_EQ(p.source(), PrefsSource::Backup);
+  EXPECT_TRUE(logged(LogLevel::Error, "could not be moved aside"));
+  ffs.reset();
+  p.set_int("Level", 3);
+  ASSERT_TRUE(p.save());
+  EXPECT_EQ(slurp(file + ".bak"), good);
+  EXPECT_EQ(Prefs(file).get_int("Level"), 3);
+}
+
+TEST_F(PrefsTest, UnreadableFileIsTreatedAsCorrupt) {
+  spit(file, "{\"version\":1,\"ints\":{\"Level\":2}}");
+  FailingFileSystem ffs;
+  ffs.fail_nth(FileOp::Read, 1);
+  Prefs p(file, ffs);
+  EXPECT_EQ(p.source(), PrefsSource::Empty);
+  EXPECT_TRUE(logged(LogLevel::Error, "cannot be read"));
+  ASSERT_EQ(corrupt_files().size(), 1u);  // the bytes are kept for whoever looks
+}
+
+// Every step of a save made to fail in turn: save returns false with one error line, the file
+// on disk is what it was, no temporary file is left, the values stay in memory, and the next
+// save works.
+TEST_F(PrefsTest, FailedSaveKeepsOldFileAndMemory) {
+  struct Case {
+    FileOp op;
+    int nth;  // 1: the backup's step, 2: the new file's step
+  };
+  const std::vector<Case> cases = {
+      {FileOp::MakeDirs, 1},  {FileOp::OpenWrite, 1}, {FileOp::OpenWrite, 2}, {FileOp::Write, 1},
+      {FileOp::Write, 2},     {FileOp::Sync, 1},      {FileOp::Sync, 2},      {FileOp::Close, 1},
+      {FileOp::Close, 2},     {FileOp::Rename, 1},    {FileOp::Rename, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(file_op_name(c.op)) + " #" + std::to_string(c.nth));
+    for (const auto& n : names()) fs::remove(dir / n);
+    {
+      Prefs seed(file);
+      seed.set_int("Level", 1);
+      ASSERT_TRUE(seed.save());
+      seed.set_int("Level", 2);
+      ASSERT_TRUE(seed.save());  // now there is a file and a backup
+    }
+    const std::string before = slurp(file), backup_before = slurp(file + ".bak");
+
+    FailingFileSystem ffs;
+    Prefs p(file, ffs);
+    p.set_int("Level", 3);
+    p.set_float("Eyebonus", 4.5f);
+    ffs.fail_nth(c.op, c.nth);
+    log_clear();
+    EXPECT_FALSE(p.save());
+    EXPECT_EQ(ffs.failures(), 1);
+    EXPECT_EQ(count_lines(LogLevel::Error), 1);
+    EXPECT_TRUE(logged(LogLevel::Error, file));
+    EXPECT_EQ(slurp(file), before);
+    // The backup is either untouched or, when only the new file failed, the previous good file.
+    std::string backup_now = slurp(file + ".bak");
+    EXPECT_TRUE(backup_now == backup_before || backup_now == before);
+    EXPECT_EQ(names(), (std::vector<std::string>{"prefs.json", "prefs.json.bak"}));
+    EXPECT_EQ(p.get_int("Level"), 3);
+    EXPECT_EQ(p.get_float("Eyebonus"), 4.5f);
+
+    ffs.reset();
+    EXPECT_TRUE(p.save());
+    Prefs reread(file);
+    EXPECT_EQ(reread.get_int("Level"), 3);
+    EXPECT_EQ(reread.get_float("Eyebonus"), 4.5f);
+  }
+}
+
+// The file is in place once the rename is done; a folder that cannot be synced is only a warning.
+TEST_F(PrefsTest, FolderSyncFailureStillSaves) {
+  FailingFileSystem ffs;
+  Prefs p(file, ffs);
+  p.set_int("Level", 2);
+  ffs.fail_nth(FileOp::SyncDir, 1);
+  EXPECT_TRUE(p.save());
+  EXPECT_EQ(count_lines(LogLevel::Error), 0);
+  EXPECT_EQ(count_lines(LogLevel::Warning), 1);
+  EXPECT_EQ(Prefs(file).get_int("Level"), 2);
+}
+
+TEST_F(PrefsTest, StaleTemporaryFileIsReplaced) {
+  spit(file + ".tmp", "left by a crash");
+  Prefs p(file);
+  p.set_int("Level", 2);
+  ASSERT_TRUE(p.save());
+  EXPECT_EQ(Prefs(file).get_int("Level"), 2);
+  EXPECT_EQ(names(), (std::vector<std::string>{"prefs.json"}));
+}
+
+TEST(PrefsPath, DefaultPath) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"/x/data", "/home/u", "/x/data/totemwood/prefs.json"},
+      {nullptr, "/home/u", "/home/u/.local/share/totemwood/prefs.json"},
+      {"", "/home/u", "/home/u/.local/share/totemwood/prefs.json"},
+      {"relative/data", "/home/u", "/home/u/.local/share/totemwood/prefs.json"},
+      {"/x/data", nullptr, "/x/data/totemwood/prefs.json"},
+      {nullptr, nullptr, "prefs.json"},
+      {nullptr, "", "prefs.json"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Prefs::default_path_for(c.xdg, c.home), c.want) << (c.xdg ? c.xdg : "null") << " "
+                                                             << (c.home ? c.home : "null");
+}
+
+TEST(PrefsGlobal, DefaultIsInMemoryAndCanBeReplaced) {
+  Prefs& fallback = prefs();
+  EXPECT_TRUE(fallback.in_memory());
+  Prefs mine;
+  mine.set_int("Level", 2);
+  set_prefs(&mine);
+  EXPECT_EQ(&prefs(), &mine);
+  EXPECT_EQ(prefs().get_int("Level"), 2);
+  set_prefs(nullptr);
+  EXPECT_EQ(&prefs(), &fallback);
+}
+
+}  // namespace
