@@ -29,7 +29,8 @@ class Prefs {
  public:
   // In-memory store: nothing is read or written; save() succeeds.
   Prefs();
-  // Store kept at `path`; loads it now. `fs` must outlive the store.
+  // Store kept at `path`; loads it now. An empty path gives an in-memory store. `fs` must
+  // outlive the store.
   explicit Prefs(std::string path, FileSystem& fs = real_file_system());
   Prefs(const Prefs&) = delete;
   Prefs& operator=(const Prefs&) = delete;
