@@ -7,9 +7,32 @@
 // step. Contacts are collected during the step and delivered after it to the components of both
 // objects (and of the object that carries the body, when the collider sits on a child), so a
 // handler may destroy, deactivate or create objects.
+//
+// Contact rules the game relies on:
+// - Triggers report enter and exit against any other collider when at least one of the two
+//   has a non-static body (dynamic or kinematic). Kinematic or hand-moved triggers see static
+//   colliders and other kinematic bodies too (Box2D alone would not pair them; the world
+//   tests those overlaps itself). Two static colliders never report.
+// - Collision enter is reported when two solid colliders start touching; Box2D only makes
+//   such contacts when one side is dynamic.
+// - Overlaps are measured after the step, at the positions the step ended with. A collider
+//   made (or enabled) over something already inside it reports an enter after the next step.
+// - A collider that is removed, destroyed, disabled, or whose object (or body) is
+//   deactivated leaves silently: neither side gets an exit for it. Enabled again while still
+//   overlapping, it reports a fresh enter after the next step. Changing a collider's shape,
+//   offset or scale does not end its overlaps.
+// - Delivery: each report goes first to the components of one collider's object (then of the
+//   object carrying its body, when the collider sits on a child), then to the other side's.
+//   Every component of those objects is called, enabled or not, once its create step ran.
+//   Before each call both colliders must still be enabled and not marked for destruction;
+//   otherwise the rest of that report is dropped (a dog whose first collider's handler
+//   removes both of its colliders is not told again by the second one in the same step).
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/object.hpp"
+#include "platform/core/scene.hpp"
 
 namespace tw {
 
@@ -24,18 +47,26 @@ class Rigidbody2D : public Component {
   float linear_damping = 0.0f;
   float angular_damping = 0.05f;
   bool fixed_rotation = true;
-  bool simulated = true;
+  bool simulated = true;  // false: the body and its colliders leave the world until set again
+
+  Rigidbody2D() = default;
+  Rigidbody2D(const Rigidbody2D& o);
 
   Vec2 position() const;
   // Teleports the body (and its transform) now.
   void set_position(Vec2 p);
   // Moves to p in the next step: a dynamic body gets the velocity that takes it there in one
-  // step (walls still stop it); a kinematic body just goes there.
+  // step (walls still stop it, and it slides along them); afterwards the body's own velocity
+  // (from impulses, set_velocity) is put back, so a body that is no longer moved stops. A
+  // kinematic body goes there exactly; a static one is placed there before the step.
+  // The last target asked for before a step wins.
   void move_position(Vec2 p);
+  // Force: applied over the next step. Impulse: changes the velocity at once (mass-scaled).
   void add_force(Vec2 f, ForceMode mode = ForceMode::Force);
   Vec2 velocity() const;
   void set_velocity(Vec2 v);
   float rotation() const;  // degrees about z
+  // A slept body stays asleep until woken, moved, pushed or touched by an awake body.
   void sleep();
   void wake_up();
   bool is_awake() const;
@@ -49,7 +80,7 @@ class Rigidbody2D : public Component {
   void* body_ = nullptr;
   bool has_move_target_ = false;
   Vec2 move_target_;
-  Vec2 pending_velocity_;
+  Vec2 pending_velocity_;  // kept while the body is out of the world
   bool velocity_dirty_ = false;
   Vec2 pending_force_, pending_impulse_;
 };
@@ -59,6 +90,9 @@ enum class CapsuleDirection { Vertical, Horizontal };
 
 class Collider2D : public Component {
  public:
+  Collider2D() = default;
+  Collider2D(const Collider2D& o);
+
   bool is_trigger = false;
   Vec2 offset;
   float friction = 0.0f;
@@ -67,9 +101,12 @@ class Collider2D : public Component {
   virtual ColliderShape shape() const = 0;
   // The body this collider moves with: on its object or a parent; nullptr for a static one.
   Rigidbody2D* attached_rigidbody() const;
-  // World-space bounds of the shape.
+  // World-space bounds of the shape, from the current transform (works before any step and
+  // for disabled colliders; an empty rect for a degenerate shape).
   Rect bounds() const;
   bool overlap_point(Vec2 world) const;
+  // True while the collider has its shape in the world (enabled, active, body simulated).
+  bool in_world() const;
 
   void on_enable() override;
   void on_disable() override;
@@ -98,6 +135,8 @@ class CircleCollider2D : public Collider2D {
 class CapsuleCollider2D : public Collider2D {
   TW_COMPONENT(CapsuleCollider2D)
  public:
+  // Vertical: the width is the diameter of the round ends, the height is the full length
+  // (a height below the width gives a circle). Horizontal swaps the roles.
   Vec2 size{0.5f, 1.0f};
   CapsuleDirection direction = CapsuleDirection::Vertical;
   ColliderShape shape() const override { return ColliderShape::Capsule; }
@@ -107,7 +146,10 @@ class CapsuleCollider2D : public Collider2D {
 class PolygonCollider2D : public Collider2D {
   TW_COMPONENT(PolygonCollider2D)
  public:
-  std::vector<Vec2> points;  // local, convex, counter-clockwise; at most 8
+  // Local points, meant convex and at most 8. Any order works: the convex hull is used (a
+  // concave outline is filled in, with a warning), and a hull of more than 8 points is split
+  // into convex pieces. Fewer than 3 distinct points give no shape (a warning).
+  std::vector<Vec2> points;
   ColliderShape shape() const override { return ColliderShape::Polygon; }
   void fields(Fields& f) override;
 };
@@ -118,9 +160,37 @@ struct Collision2D {
   Collider2D* other_collider = nullptr;  // ours
   Rigidbody2D* rigidbody = nullptr;      // the other body, if any
   GameObject* game_object = nullptr;     // the other collider's object
-  Vec2 point;
-  Vec2 normal;
-  Vec2 relative_velocity;
+  Vec2 point;              // a contact point, world space
+  Vec2 normal;             // unit, pointing from the other collider towards ours
+  Vec2 relative_velocity;  // the other body's velocity minus ours, as they met
+};
+
+// The scene's physics world (one per scene, made on first use by a body or collider).
+// Its fixed step runs after every component's fixed update: it takes in hand-moved
+// transforms and changed fields, applies move targets, forces and impulses, steps Box2D by
+// the fixed delta, writes bodies back to their transforms, then delivers the step's contacts.
+class PhysicsWorld : public SceneSystem {
+ public:
+  explicit PhysicsWorld(Scene& scene);
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  void fixed_step(Scene&) override;
+  // Brings Box2D up to date with the components without stepping (queries call it).
+  void sync();
+
+  // Called by the components.
+  void add_body(Rigidbody2D& rb);
+  void remove_body(Rigidbody2D& rb);
+  void add_collider(Collider2D& c);
+  void remove_collider(Collider2D& c);
+
+  struct Impl;
+  Impl& impl() { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
 };
 
 struct RaycastHit2D {

@@ -1,0 +1,559 @@
+// The scene's physics world: records of bodies and colliders kept in step with their
+// components, one Box2D step per fixed step, and contact reports delivered after it.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/log.hpp"
+#include "platform/core/time.hpp"
+#include "platform/physics/world_impl.hpp"
+
+namespace tw {
+
+using phys::BodyRec;
+using phys::ColliderRec;
+using phys::Event;
+using phys::EventKind;
+using phys::Pair;
+
+namespace {
+
+b2Vec2 to_b2(Vec2 v) { return {v.x, v.y}; }
+Vec2 from_b2(b2Vec2 v) { return {v.x, v.y}; }
+
+b2BodyType to_b2(BodyType t) {
+  switch (t) {
+    case BodyType::Kinematic:
+      return b2_kinematicBody;
+    case BodyType::Static:
+      return b2_staticBody;
+    case BodyType::Dynamic:
+      break;
+  }
+  return b2_dynamicBody;
+}
+
+ColliderRec* rec_of(b2Fixture* f) { return reinterpret_cast<ColliderRec*>(f->GetUserData().pointer); }
+
+Pair make_pair(const ColliderRec& x, const ColliderRec& y, bool trigger) {
+  return x.id < y.id ? Pair{x.id, y.id, trigger} : Pair{y.id, x.id, trigger};
+}
+
+// Finds the fixtures a kinematic body's sensor pairs with where Box2D makes no contact.
+class KinematicQuery : public b2QueryCallback {
+ public:
+  b2Fixture* self = nullptr;
+  std::vector<Pair>* out = nullptr;
+  bool ReportFixture(b2Fixture* other) override {
+    b2Body* ob = other->GetBody();
+    b2Body* sb = self->GetBody();
+    if (ob == sb || ob->GetType() == b2_dynamicBody) return true;  // Box2D pairs with dynamic bodies itself
+    if (!self->IsSensor() && !other->IsSensor()) return true;
+    ColliderRec* a = rec_of(self);
+    ColliderRec* b = rec_of(other);
+    if (!a || !b) return true;
+    if (b2TestOverlap(self->GetShape(), 0, other->GetShape(), 0, sb->GetTransform(), ob->GetTransform()))
+      out->push_back(make_pair(*a, *b, true));
+    return true;
+  }
+};
+
+}  // namespace
+
+void phys::Listener::BeginContact(b2Contact* contact) {
+  // Only note it: nothing may be made or destroyed while Box2D is stepping.
+  b2Fixture* fa = contact->GetFixtureA();
+  b2Fixture* fb = contact->GetFixtureB();
+  if (fa->IsSensor() || fb->IsSensor() || !out) return;
+  ColliderRec* a = rec_of(fa);
+  ColliderRec* b = rec_of(fb);
+  if (!a || !b) return;
+  out->push_back({a->id, b->id, fa->GetBody()->GetLinearVelocity(), fb->GetBody()->GetLinearVelocity()});
+}
+
+PhysicsWorld::Impl::Impl(Scene& s) : scene(s), world(std::make_unique<b2World>(b2Vec2(0, 0))) {
+  listener.out = &began;
+  world->SetContactListener(&listener);
+}
+
+PhysicsWorld::Impl::~Impl() {
+  // Components may already be gone (a scene frees its objects before its systems): only
+  // Box2D is torn down here.
+  world.reset();
+}
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+// --- registration --------------------------------------------------------------------
+
+void PhysicsWorld::add_body(Rigidbody2D& rb) {
+  if (rb.body_) return;
+  Impl& w = *impl_;
+  auto r = std::make_unique<BodyRec>();
+  r->rb = &rb;
+  r->index = w.bodies.size();
+  rb.body_ = r.get();
+  BodyRec& ref = *r;
+  w.bodies.push_back(std::move(r));
+  w.create_body(ref);
+  // A new body may take over colliders on its object and below.
+  for (auto& c : w.colliders) c->attach_dirty = true;
+}
+
+void PhysicsWorld::remove_body(Rigidbody2D& rb) {
+  auto* r = static_cast<BodyRec*>(rb.body_);
+  if (!r) return;
+  Impl& w = *impl_;
+  w.detach_all(*r);
+  if (r->body) w.world->DestroyBody(r->body);
+  r->body = nullptr;
+  rb.body_ = nullptr;
+  rb.has_move_target_ = false;
+  rb.pending_force_ = rb.pending_impulse_ = rb.pending_velocity_ = {};
+  rb.velocity_dirty_ = false;
+  std::size_t i = r->index;
+  std::swap(w.bodies[i], w.bodies.back());
+  w.bodies[i]->index = i;
+  w.bodies.pop_back();
+}
+
+void PhysicsWorld::add_collider(Collider2D& c) {
+  if (c.fixture_) return;
+  Impl& w = *impl_;
+  auto r = std::make_unique<ColliderRec>();
+  r->col = &c;
+  r->handle = c.handle();
+  r->id = w.next_id++;
+  r->index = w.colliders.size();
+  c.fixture_ = r.get();
+  w.by_id[r->id] = r.get();
+  w.colliders.push_back(std::move(r));
+}
+
+void PhysicsWorld::remove_collider(Collider2D& c) {
+  auto* r = static_cast<ColliderRec*>(c.fixture_);
+  if (!r) return;
+  Impl& w = *impl_;
+  w.destroy_fixtures(*r);
+  if (r->own_body) w.world->DestroyBody(r->own_body);
+  r->own_body = nullptr;
+  if (r->body_rec) r->body_rec->mass_dirty = true;
+  c.fixture_ = nullptr;
+  w.by_id.erase(r->id);
+  std::size_t i = r->index;
+  std::swap(w.colliders[i], w.colliders.back());
+  w.colliders[i]->index = i;
+  w.colliders.pop_back();
+}
+
+void PhysicsWorld::Impl::create_body(BodyRec& r) {
+  Rigidbody2D& rb = *r.rb;
+  b2BodyDef def;
+  def.type = to_b2(rb.body_type);
+  Vec3 p = rb.transform().position();
+  float rot = rb.transform().rotation_z();
+  def.position = {p.x, p.y};
+  def.angle = rot * kDeg2Rad;
+  def.linearDamping = rb.linear_damping;
+  def.angularDamping = rb.angular_damping;
+  def.fixedRotation = rb.fixed_rotation;
+  def.enabled = rb.simulated;
+  def.gravityScale = 0;
+  def.userData.pointer = reinterpret_cast<uintptr_t>(&r);
+  r.body = world->CreateBody(&def);
+  r.type = rb.body_type;
+  r.mass = rb.mass;
+  r.linear_damping = rb.linear_damping;
+  r.angular_damping = rb.angular_damping;
+  r.fixed_rotation = rb.fixed_rotation;
+  r.simulated = rb.simulated;
+  r.tr_pos = p;
+  r.tr_rot = rot;
+  r.mass_dirty = true;
+  apply_mass(r);
+  // What was asked of the body before it existed.
+  if (rb.velocity_dirty_) r.body->SetLinearVelocity(to_b2(rb.pending_velocity_));
+  if (rb.pending_impulse_.sqr_length() > 0) r.body->ApplyLinearImpulseToCenter(to_b2(rb.pending_impulse_), true);
+  if (rb.pending_force_.sqr_length() > 0) r.body->ApplyForceToCenter(to_b2(rb.pending_force_), true);
+  rb.pending_velocity_ = rb.pending_impulse_ = rb.pending_force_ = {};
+  rb.velocity_dirty_ = false;
+}
+
+void PhysicsWorld::Impl::destroy_fixtures(ColliderRec& c) {
+  b2Body* f = c.frame();
+  if (f)
+    for (b2Fixture* fx : c.fixtures) f->DestroyFixture(fx);
+  c.fixtures.clear();
+  c.built = false;
+}
+
+void PhysicsWorld::Impl::detach_all(BodyRec& r) {
+  // The body's fixtures go with it; its colliders find a new home at the next sync.
+  for (auto& c : colliders) {
+    if (c->body_rec != &r) continue;
+    c->fixtures.clear();
+    c->built = false;
+    c->body_rec = nullptr;
+    c->attach_dirty = true;
+  }
+}
+
+void PhysicsWorld::Impl::apply_mass(BodyRec& r) {
+  r.mass_dirty = false;
+  if (!r.body || r.body->GetType() != b2_dynamicBody) return;
+  r.body->ResetMassData();
+  b2MassData md;
+  r.body->GetMassData(&md);
+  float m = std::max(r.rb->mass, 1e-4f);
+  if (md.mass > 0) {
+    md.I *= m / md.mass;
+  } else {
+    md.center = {0, 0};
+    md.I = m * 0.1f;  // a body with no solid shape still turns when it is allowed to
+  }
+  md.mass = m;
+  r.body->SetMassData(&md);
+}
+
+// --- sync --------------------------------------------------------------------------------
+
+void PhysicsWorld::sync() {
+  Impl& w = *impl_;
+  if (w.world->IsLocked()) return;
+  for (std::size_t i = 0; i < w.bodies.size(); ++i) w.sync_body(*w.bodies[i]);
+  for (std::size_t i = 0; i < w.colliders.size(); ++i) w.sync_collider(*w.colliders[i]);
+  for (auto& b : w.bodies)
+    if (b->mass_dirty) w.apply_mass(*b);
+}
+
+void PhysicsWorld::Impl::sync_body(BodyRec& r) {
+  Rigidbody2D& rb = *r.rb;
+  if (!r.body) create_body(r);
+  b2Body* b = r.body;
+  if (rb.body_type != r.type) {
+    b->SetType(to_b2(rb.body_type));
+    r.type = rb.body_type;
+    r.mass_dirty = true;
+  }
+  if (rb.mass != r.mass) {
+    r.mass = rb.mass;
+    r.mass_dirty = true;
+  }
+  if (rb.linear_damping != r.linear_damping) b->SetLinearDamping(r.linear_damping = rb.linear_damping);
+  if (rb.angular_damping != r.angular_damping) b->SetAngularDamping(r.angular_damping = rb.angular_damping);
+  if (rb.fixed_rotation != r.fixed_rotation) {
+    b->SetFixedRotation(r.fixed_rotation = rb.fixed_rotation);
+    r.mass_dirty = true;
+  }
+  if (rb.simulated != r.simulated) b->SetEnabled(r.simulated = rb.simulated);
+  // A transform moved by hand (or through a parent) takes the body along.
+  Vec3 p = rb.transform().position();
+  float rot = rb.transform().rotation_z();
+  if (p.x != r.tr_pos.x || p.y != r.tr_pos.y || rot != r.tr_rot) {
+    b->SetTransform({p.x, p.y}, rot * kDeg2Rad);
+    if (!r.user_asleep) b->SetAwake(true);
+  }
+  r.tr_pos = p;
+  r.tr_rot = rot;
+}
+
+void PhysicsWorld::Impl::sync_collider(ColliderRec& c) {
+  Collider2D& col = *c.col;
+  GameObject& go = col.game_object();
+  if (go.parent() != c.parent_seen) {
+    c.parent_seen = go.parent();
+    c.attach_dirty = true;
+    c.chain_version = ~std::uint64_t{0};
+  }
+  if (c.attach_dirty) {
+    c.attach_dirty = false;
+    Rigidbody2D* rb = col.attached_rigidbody();
+    BodyRec* br = rb ? static_cast<BodyRec*>(rb->body_) : nullptr;
+    bool has_component = rb != nullptr;
+    if (br != c.body_rec || has_component != c.has_body_component || (!br && !c.own_body)) {
+      destroy_fixtures(c);
+      if (c.body_rec) c.body_rec->mass_dirty = true;
+      if (br && c.own_body) {
+        world->DestroyBody(c.own_body);
+        c.own_body = nullptr;
+      }
+      c.body_rec = br;
+      c.has_body_component = has_component;
+      c.chain_version = ~std::uint64_t{0};
+      c.key.clear();
+    }
+  }
+  phys::Placement at;
+  if (c.body_rec) {
+    if (!c.body_rec->body) return;
+    at = phys::placement_in(go, c.body_rec->rb->game_object());
+  } else if (c.has_body_component) {
+    return;  // its body is disabled: the collider is out of the world with it
+  } else {
+    // Static: its own static body follows the transform. Skip the maths while no transform
+    // on the way to the root changed.
+    std::uint64_t v = 0, depth = 1;
+    for (const GameObject* g = &go; g; g = g->parent(), ++depth) v += (g->transform().version() + 1) * depth;
+    if (v != c.chain_version || !c.own_body) {
+      c.chain_version = v;
+      phys::Placement wp = phys::world_placement(go);
+      if (!c.own_body) {
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        def.position = to_b2(wp.pos);
+        def.angle = wp.angle;
+        c.own_body = world->CreateBody(&def);
+      } else if (wp.pos.x != c.static_at.pos.x || wp.pos.y != c.static_at.pos.y || wp.angle != c.static_at.angle) {
+        c.own_body->SetTransform(to_b2(wp.pos), wp.angle);
+      }
+      c.static_at = wp;
+    }
+    at.scale = c.static_at.scale;
+  }
+  std::vector<float> key;
+  phys::shape_key(col, at, key);
+  if (c.built && phys::keys_match(key, c.key)) return;
+  destroy_fixtures(c);
+  c.key = std::move(key);
+  c.built = true;
+  phys::ShapeSet shapes;
+  if (!phys::build_shapes(col, at, shapes, true)) return;
+  b2Body* frame = c.frame();
+  b2FixtureDef def;
+  def.friction = col.friction;
+  def.restitution = col.bounciness;
+  def.isSensor = col.is_trigger;
+  def.density = col.is_trigger ? 0.0f : 1.0f;  // triggers do not weigh
+  def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+  for (const b2CircleShape& s : shapes.circles) {
+    def.shape = &s;
+    c.fixtures.push_back(frame->CreateFixture(&def));
+  }
+  for (const b2PolygonShape& s : shapes.polygons) {
+    def.shape = &s;
+    c.fixtures.push_back(frame->CreateFixture(&def));
+  }
+  if (c.body_rec) c.body_rec->mass_dirty = true;
+}
+
+// --- the step ----------------------------------------------------------------------------
+
+void PhysicsWorld::fixed_step(Scene&) {
+  Impl& w = *impl_;
+  sync();
+  w.step();
+}
+
+void PhysicsWorld::Impl::step() {
+  const float dt = Time::kFixedDelta;
+  for (auto& rp : bodies) {
+    BodyRec& r = *rp;
+    Rigidbody2D& rb = *r.rb;
+    b2Body* b = r.body;
+    r.restore_velocity = r.snap_to_target = false;
+    if (!b) continue;
+    if (rb.has_move_target_) {
+      rb.has_move_target_ = false;
+      b2Vec2 target = to_b2(rb.move_target_);
+      if (b->GetType() == b2_staticBody) {
+        b->SetTransform(target, b->GetAngle());
+      } else {
+        r.saved_velocity = b->GetLinearVelocity();
+        r.restore_velocity = true;
+        b->SetLinearVelocity((1.0f / dt) * (target - b->GetPosition()));
+        if (b->GetType() == b2_kinematicBody) {
+          r.snap_to_target = true;
+          r.target = target;
+        }
+      }
+    }
+    r.pre_pos = b->GetPosition();
+    r.pre_angle = b->GetAngle();
+  }
+  began.clear();
+  world->Step(dt, 8, 3);
+  ++stats.steps;
+  for (auto& rp : bodies) {
+    BodyRec& r = *rp;
+    b2Body* b = r.body;
+    if (!b) continue;
+    if (r.snap_to_target) b->SetTransform(r.target, b->GetAngle());
+    if (r.restore_velocity) b->SetLinearVelocity(r.saved_velocity);
+    r.restore_velocity = r.snap_to_target = false;
+    b2Vec2 p = b->GetPosition();
+    float a = b->GetAngle();
+    bool moved = p.x != r.pre_pos.x || p.y != r.pre_pos.y;
+    bool turned = !r.rb->fixed_rotation && a != r.pre_angle;
+    if (!moved && !turned) continue;
+    Transform& t = r.rb->transform();
+    if (moved) t.set_position({p.x, p.y, r.tr_pos.z});
+    if (turned) {
+      Vec3 e = t.euler_angles();
+      t.set_euler_angles({e.x, e.y, a * kRad2Deg});
+    }
+    // Read back what the transform holds, so the next sync sees no hand move.
+    r.tr_pos = t.position();
+    r.tr_rot = t.rotation_z();
+  }
+  std::vector<Pair> cur;
+  std::vector<Event> collision_info;
+  collect(cur, collision_info);
+  // Differences against the last step make the reports.
+  std::vector<Event> events;
+  std::size_t i = 0, j = 0;
+  auto enter = [&](const Pair& p) {
+    if (p.trigger) {
+      events.push_back({EventKind::TriggerEnter, p.a, p.b, {}, {}, {}});
+      return;
+    }
+    for (const Event& e : collision_info)
+      if (e.a == p.a && e.b == p.b) {
+        events.push_back(e);
+        return;
+      }
+  };
+  auto leave = [&](const Pair& p) {
+    if (!p.trigger) return;
+    ColliderRec* a = rec(p.a);
+    ColliderRec* b = rec(p.b);
+    // A collider that left the world (removed, disabled, its body gone) leaves silently.
+    if (!a || !b || !a->in_world() || !b->in_world()) return;
+    events.push_back({EventKind::TriggerExit, p.a, p.b, {}, {}, {}});
+  };
+  while (i < overlaps.size() || j < cur.size()) {
+    if (j == cur.size() || (i < overlaps.size() && overlaps[i] < cur[j])) {
+      leave(overlaps[i++]);
+    } else if (i == overlaps.size() || cur[j] < overlaps[i]) {
+      enter(cur[j++]);
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+  overlaps = std::move(cur);
+  deliver(events);
+}
+
+void PhysicsWorld::Impl::collect(std::vector<Pair>& cur, std::vector<Event>& info) {
+  for (b2Contact* c = world->GetContactList(); c; c = c->GetNext()) {
+    b2Fixture* fa = c->GetFixtureA();
+    b2Fixture* fb = c->GetFixtureB();
+    ColliderRec* a = rec_of(fa);
+    ColliderRec* b = rec_of(fb);
+    if (!a || !b || a == b) continue;
+    bool trigger = fa->IsSensor() || fb->IsSensor();
+    if (trigger) {
+      // Measured at the positions the step ended with; Box2D's own flag lags a step.
+      if (!b2TestOverlap(fa->GetShape(), c->GetChildIndexA(), fb->GetShape(), c->GetChildIndexB(),
+                         fa->GetBody()->GetTransform(), fb->GetBody()->GetTransform()))
+        continue;
+      cur.push_back(make_pair(*a, *b, true));
+      continue;
+    }
+    if (!c->IsTouching()) continue;
+    Pair p = make_pair(*a, *b, false);
+    cur.push_back(p);
+    bool seen = false;
+    for (const Event& e : info)
+      if (e.a == p.a && e.b == p.b) seen = true;
+    if (seen) continue;
+    // Contact details now, while the contact exists; handlers may destroy it.
+    b2WorldManifold wm;
+    c->GetWorldManifold(&wm);
+    bool a_first = a->id == p.a;
+    b2Vec2 n = a_first ? wm.normal : -wm.normal;
+    b2Vec2 point = c->GetManifold()->pointCount > 0
+                       ? wm.points[0]
+                       : 0.5f * (fa->GetBody()->GetPosition() + fb->GetBody()->GetPosition());
+    b2Vec2 va = fa->GetBody()->GetLinearVelocity(), vb = fb->GetBody()->GetLinearVelocity();
+    for (const phys::Began& g : began)
+      if ((g.a == a->id && g.b == b->id) || (g.a == b->id && g.b == a->id)) {
+        va = g.a == a->id ? g.vel_a : g.vel_b;
+        vb = g.a == a->id ? g.vel_b : g.vel_a;
+        break;
+      }
+    b2Vec2 rel = a_first ? vb - va : va - vb;
+    info.push_back({EventKind::CollisionEnter, p.a, p.b, from_b2(point), from_b2(n), from_b2(rel)});
+  }
+  // Kinematic bodies: sensors against static and kinematic colliders.
+  KinematicQuery q;
+  q.out = &cur;
+  for (auto& rp : bodies) {
+    b2Body* b = rp->body;
+    if (!b || b->GetType() != b2_kinematicBody || !b->IsEnabled()) continue;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      q.self = f;
+      world->QueryAABB(&q, f->GetAABB(0));
+    }
+  }
+  std::sort(cur.begin(), cur.end());
+  cur.erase(std::unique(cur.begin(), cur.end()), cur.end());
+}
+
+// --- delivery ----------------------------------------------------------------------------
+
+bool PhysicsWorld::Impl::alive(std::uint32_t id) const {
+  ColliderRec* r = rec(id);
+  if (!r) return false;
+  Collider2D* c = static_cast<Collider2D*>(registry::get(r->handle));
+  return c == r->col && c->is_active_and_enabled() && !c->destroying();
+}
+
+void PhysicsWorld::Impl::deliver(const std::vector<Event>& events) {
+  std::vector<Handle> comps;
+  for (const Event& e : events) {
+    for (int side = 0; side < 2; ++side) {
+      if (!alive(e.a) || !alive(e.b)) break;
+      const std::uint32_t self_id = side == 0 ? e.a : e.b;
+      const std::uint32_t other_id = side == 0 ? e.b : e.a;
+      ColliderRec* self = rec(self_id);
+      Handle targets[2] = {self->col->game_object().handle(), Handle{}};
+      if (self->body_rec) {
+        GameObject& bo = self->body_rec->rb->game_object();
+        if (&bo != &self->col->game_object()) targets[1] = bo.handle();
+      }
+      bool stop = false;
+      for (int t = 0; t < 2 && !stop; ++t) {
+        auto* go = static_cast<GameObject*>(registry::get(targets[t]));
+        if (!go) continue;
+        // Handlers may add or remove components: walk a copy of the list, by handle.
+        comps.clear();
+        for (const auto& c : go->components()) comps.push_back(c->handle());
+        for (Handle h : comps) {
+          if (!alive(e.a) || !alive(e.b)) {
+            stop = true;
+            break;
+          }
+          auto* comp = static_cast<Component*>(registry::get(h));
+          if (!comp || comp->destroying() || !comp->awoken()) continue;
+          // Looked up again for every call: an earlier handler may have changed anything.
+          ColliderRec* me = rec(self_id);
+          ColliderRec* them = rec(other_id);
+          switch (e.kind) {
+            case EventKind::TriggerEnter:
+              comp->on_trigger_enter(*them->col);
+              break;
+            case EventKind::TriggerExit:
+              comp->on_trigger_exit(*them->col);
+              break;
+            case EventKind::CollisionEnter: {
+              Collision2D info;
+              info.collider = them->col;
+              info.other_collider = me->col;
+              info.rigidbody = them->body_rec ? them->body_rec->rb : nullptr;
+              info.game_object = &them->col->game_object();
+              info.point = e.point;
+              info.normal = side == 0 ? -e.normal_ab : e.normal_ab;
+              info.relative_velocity = side == 0 ? e.rel_vel_ab : -e.rel_vel_ab;
+              comp->on_collision_enter(info);
+              break;
+            }
+          }
+        }
+      }
+      ++stats.contacts_delivered;
+    }
+  }
+}
+
+}  // namespace tw
