@@ -284,7 +284,6 @@ Clip glitch_music(Rng& r) {
       b[std::size_t(from + i)] += 0.25f * hann(float(i), float(n)) * held;
     }
   }
-  remove_dc_loop(b);
   add_reverb_loop(b, 0.25f, 0.7f, 0.5f);
   return {std::move(b), true, 0.75f};
 }

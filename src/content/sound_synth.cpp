@@ -68,9 +68,14 @@ void add_reverb(Buf& b, float wet, float size, float damp) {
 void add_reverb_loop(Buf& b, float wet, float size, float damp) {
   if (b.empty()) return;
   Reverb r(size, damp);
-  // A short period under a long tail needs more warm-up turns to settle.
-  int warm = std::max(1, int(3.0f * float(kRate) / float(b.size())));
-  for (int k = 0; k < warm; ++k) r.process(b.data(), nullptr, b.size(), 0.0f);
+  // Warm the room on the last three seconds before the start (the period repeated as often
+  // as needed): by then the tail of anything earlier has died away.
+  std::size_t warm = std::size_t(3 * kRate);
+  while (warm > b.size()) {
+    r.process(b.data(), nullptr, b.size(), 0.0f);
+    warm -= b.size();
+  }
+  r.process(b.data() + (b.size() - warm), nullptr, warm, 0.0f);
   r.process(b.data(), b.data(), b.size(), wet);
 }
 
@@ -98,32 +103,6 @@ void crossfade_loop(Buf& b, int body, int xfade, bool equal_power) {
     b[std::size_t(i)] = b[std::size_t(i)] * win + b[std::size_t(body + i)] * wout;
   }
   b.resize(std::size_t(body));
-}
-
-namespace {
-struct DcBlock {
-  float x1 = 0.0f, y1 = 0.0f;
-  static constexpr float kR = 0.99715f;  // ~20 Hz at 44.1 kHz
-  float run(float x) {
-    float y = x - x1 + kR * y1;
-    x1 = x;
-    y1 = y;
-    return y;
-  }
-};
-}  // namespace
-
-void remove_dc(Buf& b) {
-  DcBlock f;
-  for (float& s : b) s = f.run(s);
-}
-
-void remove_dc_loop(Buf& b) {
-  DcBlock f;
-  int warm = std::max(1, int(2.0f * float(kRate) / float(std::max<std::size_t>(b.size(), 1))));
-  for (int k = 0; k < warm; ++k)
-    for (float s : b) f.run(s);
-  for (float& s : b) s = f.run(s);
 }
 
 void fade_out(Buf& b, int n) {

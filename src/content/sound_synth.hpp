@@ -1,7 +1,7 @@
 #pragma once
 // Small DSP kit the night's sounds are built from: a seeded noise source, oscillators, one-pole
 // and biquad filters, a forest-sized reverb, and the buffer steps every clip goes through
-// (loop seams, DC removal, fades, peak level). Private to src/content.
+// (loop seams, fades, peak level). Private to src/content.
 //
 // Everything is deterministic: no clocks, no shared generator, no libm inside sample loops
 // (our own sine), so a clip's samples only depend on its recipe and seed.
@@ -245,10 +245,6 @@ void add_reverb_loop(Buf& b, float wet, float size, float damp);
 // whose phases already line up. A recipe with both renders them apart and adds the loops.
 void fold_loop(Buf& b, int body);
 void crossfade_loop(Buf& b, int body, int xfade, bool equal_power);
-
-// DC blocker (~20 Hz). The loop form runs circularly, keeping the seam.
-void remove_dc(Buf& b);
-void remove_dc_loop(Buf& b);
 
 // Linear fade over the last `n` samples (one-shots must end in silence, not a click).
 void fade_out(Buf& b, int n);
