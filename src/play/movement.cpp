@@ -12,24 +12,10 @@
 #include "play/keys.hpp"
 #include "progression/fade_class.hpp"
 
-// Pieces written alongside this controller. Until a header lands, the call it stands for is
-// replaced by one warning line, so the rest of the controller can be built and tried.
-#if __has_include("world/look_at.hpp")
-#include "world/look_at.hpp"
-#define TW_HAVE_LOOK_AT 1
-#endif
-#if __has_include("progression/revive_manager.hpp")
-#include "progression/revive_manager.hpp"
-#define TW_HAVE_REVIVE_MANAGER 1
-#endif
-#if __has_include("progression/systems.hpp")
-#include "progression/systems.hpp"
-#define TW_HAVE_SYSTEMS 1
-#endif
-#if __has_include("play/load_game.hpp")
 #include "play/load_game.hpp"
-#define TW_HAVE_LOAD_GAME 1
-#endif
+#include "progression/revive_manager.hpp"
+#include "progression/systems.hpp"
+#include "world/look_at.hpp"
 
 namespace {
 
@@ -355,11 +341,7 @@ void movement::SetAttackSpeed(float attackSpd) {
 void movement::SetEyeDuration(float dur) {
   if (!(dur > 0)) return;
   eyeDuration = dur;
-#ifdef TW_HAVE_LOOK_AT
   if (LookAt* eye = scene().find_object_of_type<LookAt>()) eye->eyeDuration = dur;
-#else
-  tw::log_warning("movement: the eye ability is not built yet; its duration stays");
-#endif
 }
 
 void movement::SetLives(int l) {
@@ -452,11 +434,7 @@ void movement::DeathStep() {
 }
 
 ReviveManager* movement::FindReviveManager() const {
-#ifdef TW_HAVE_REVIVE_MANAGER
   return get_component<ReviveManager>();
-#else
-  return nullptr;
-#endif
 }
 
 void movement::InitRevive() {
@@ -472,12 +450,10 @@ void movement::InitRevive() {
     PlayerDeath();
     return;
   }
-#ifdef TW_HAVE_REVIVE_MANAGER
   start_sequence(pauseAudioAndTime(static_cast<float>(audioPauseStartTime),
                                    static_cast<float>(offer->reviveWaitTime - audioPauseStartTime)));
   offer->StartReviveOption();
   tw::log("Revive Proposition");
-#endif
 }
 
 tw::Sequence movement::pauseAudioAndTime(float delay, float time) {
@@ -498,9 +474,7 @@ void movement::ReviveAccepted() {
   tw::time().set_time_scale(1);
   tw::log("Player Revived");
   reviveAccepted = true;
-#ifdef TW_HAVE_REVIVE_MANAGER
   if (ReviveManager* offer = FindReviveManager()) offer->ReviveAccepted();
-#endif
   stop_all_sequences();
   EndInterruptedAttack();
   tw::time().set_time_scale(0);
@@ -539,9 +513,7 @@ tw::Sequence movement::SceneFade(float time, std::string scene) {
 void movement::totemDestroyed() { GetPage(); }
 
 void movement::GetPage() {
-#ifdef TW_HAVE_LOOK_AT
   if (arrow) arrow->FoundTotem();
-#endif
   currPages += 1;
   // Whole degrees, dividing first: 7 totems end at 357, not 360. No totems set: no light.
   if (ded && pages2 > 0) {
@@ -561,23 +533,13 @@ void movement::EndGame() {
     tw::prefs().set_int(keys::kDogsKilled, 0);
     tw::prefs().save();
     const int stored = keys::clamp_night(tw::prefs().get_int(keys::kLevel), "movement reward");
-#ifdef TW_HAVE_SYSTEMS
     Systems::Money::AddMoney(Systems::LevelCompleted::calculateSoulReward(dogsKilled, stored));
-#else
-    (void)stored;
-    tw::log_warning("movement: souls are not built yet; the reward is not banked");
-#endif
   } else {
     tw::prefs().set_int(keys::kDogsKilled, dogsKilled);
     tw::prefs().save();
     start_sequence(SceneFade(2, "CountRewards"));
     currentLevel = night + 1;
-#ifdef TW_HAVE_LOAD_GAME
     LoadGame::Save(currentLevel);
-#else
-    tw::prefs().set_int(keys::kLevel, currentLevel);
-    tw::prefs().save();
-#endif
   }
   playerState = State::Freezed;
 }
@@ -657,9 +619,7 @@ tw::Sequence movement::GTS(float time) {
 void movement::fields(tw::Fields& f) {
   f.add("spawnParent", spawnParent);
   f.add("audioS", audioS);
-#ifdef TW_HAVE_LOOK_AT
   f.add("arrow", arrow);
-#endif
   f.add("axe", axe);
   f.add("heartBeat", heartBeat);
   f.add("heartBeatAudio", heartBeatAudio);
