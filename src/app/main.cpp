@@ -1,3 +1,8 @@
 // Program entry; the real work lives in the app library.
-int tw_app_main(int argc, char** argv);
-int main(int argc, char** argv) { return tw_app_main(argc, argv); }
+#include "app/lib/app.hpp"
+
+#ifndef TW_VERSION
+#define TW_VERSION "dev"
+#endif
+
+int main(int argc, char** argv) { return tw::app_main(argc, argv, TW_VERSION); }

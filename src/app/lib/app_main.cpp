@@ -1,6 +1,268 @@
 #include <cstdio>
-// Replaced by the real program (options, window, headless runner, console) as it lands.
-int tw_app_main(int, char**) {
-  std::fprintf(stderr, "totemwood: not built yet\n");
-  return 1;
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "app/lib/app.hpp"
+#include "app/lib/console.hpp"
+#include "app/lib/prefs_port.hpp"
+#include "app/lib/seams.hpp"
+#include "app/lib/window.hpp"
+#include "platform/audio/audio_engine.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/random.hpp"
+#include "platform/render/renderer.hpp"
+#include "scenes/registry.hpp"
+
+namespace tw {
+
+namespace {
+
+// Advances the sound engine once per frame with real time, so sound (and its silent state)
+// goes on at time scale 0.
+class AudioService : public EngineService {
+ public:
+  void end_frame(Scene*, double real_dt) override { audio().update(real_dt); }
+};
+
+// Writes one picture when real time since start reaches `at` (after the frame is drawn).
+class ScreenshotAt : public EngineService {
+ public:
+  ScreenshotAt(double at, std::string path, std::function<Renderer*()> renderer)
+      : at_(at), path_(std::move(path)), renderer_(std::move(renderer)) {}
+  void end_frame(Scene* scene, double) override {
+    if (done_ || time().real_time_since_startup() + 1e-9 < at_) return;
+    done_ = true;
+    Renderer* r = renderer_();
+    if (!r) {
+      log_error("Screenshot " + path_ + " not written: no renderer");
+      failed_ = true;
+      return;
+    }
+    r->draw(scene);
+    if (!r->save_screenshot(path_)) {
+      log_error("Screenshot " + path_ + " could not be written");
+      failed_ = true;
+    } else {
+      log("Screenshot written: " + path_);
+    }
+  }
+  bool done() const { return done_; }
+  bool failed() const { return failed_; }
+
+ private:
+  double at_;
+  std::string path_;
+  std::function<Renderer*()> renderer_;
+  bool done_ = false;
+  bool failed_ = false;
+};
+
+std::string known_scenes(const Engine& e) {
+  std::string s;
+  for (const auto& n : e.scene_names()) s += (s.empty() ? "" : ", ") + n;
+  return s.empty() ? "none" : s;
 }
+
+void print_summary(std::ostream& out, const Engine& e, long frames, const char* how) {
+  char secs[32];
+  std::snprintf(secs, sizeof secs, "%.2f", const_cast<Engine&>(e).time().time());
+  out << how << ": scene \"" << e.scene_name() << "\", " << frames << " frames, " << secs << " game seconds\n";
+}
+
+struct Run {
+  Engine& engine;
+  const AppOptions& opt;
+  std::ostream& out;
+  std::ostream& err;
+  std::string first_scene;  // loaded once the services are in place
+  std::unique_ptr<Renderer> renderer;
+  bool renderer_tried = false;
+  std::unique_ptr<AudioEngine> sound;
+  AudioService audio_service;
+  std::unique_ptr<ScreenshotAt> shot;
+
+  Run(Engine& e, const AppOptions& o, std::ostream& out_stream, std::ostream& err_stream, std::string scene)
+      : engine(e), opt(o), out(out_stream), err(err_stream), first_scene(std::move(scene)) {}
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+  ~Run() {
+    if (renderer) engine.remove_service(renderer.get());
+    if (shot) engine.remove_service(shot.get());
+    engine.remove_service(&audio_service);
+    set_audio(nullptr);
+  }
+
+  // Headless runs make the off-screen renderer only when a picture is asked for.
+  Renderer* offscreen_renderer() {
+    if (!renderer && !renderer_tried) {
+      renderer_tried = true;
+      RendererDef def;
+      def.window = false;
+      renderer = app::make_renderer(def);
+      if (renderer) {
+        // Before the screenshot service, so the frame is drawn before it is saved.
+        engine.remove_service(shot.get());
+        engine.add_service(renderer.get());
+        if (shot) engine.add_service(shot.get());
+      }
+    }
+    return renderer.get();
+  }
+
+  void start_services(bool device_audio) {
+    sound = AudioEngine::create(device_audio);
+    set_audio(sound.get());
+    engine.add_service(&audio_service);
+    if (opt.screenshot_at) {
+      shot = std::make_unique<ScreenshotAt>(*opt.screenshot_at, opt.screenshot_path,
+                                            [this] { return renderer ? renderer.get() : offscreen_renderer(); });
+      engine.add_service(shot.get());
+    }
+  }
+
+  int headless(long default_frames, const char* how) {
+    start_services(false);
+    if (opt.screenshot_at) offscreen_renderer();
+    engine.load_now(first_scene);
+    int code = 0;
+    std::uint64_t before = engine.time().frame_count();
+    if (!opt.script.empty()) {
+      ConsoleHost host;
+      host.screenshot = [this](const std::string& path, std::string& why) {
+        Renderer* r = offscreen_renderer();
+        if (!r) {
+          why = "no renderer in this build";
+          return false;
+        }
+        r->draw(engine.scene());
+        if (!r->save_screenshot(path)) {
+          why = "could not write " + path;
+          return false;
+        }
+        return true;
+      };
+      ConsoleResult res = run_console_file(engine, opt.script, out, err, host);
+      code = res.exit_code;
+      if (opt.frames) engine.run_frames(static_cast<int>(*opt.frames));
+    } else {
+      long frames = opt.frames ? *opt.frames : default_frames;
+      bool autoplaying = false;
+      if (opt.autoplay) {
+        app::AutoplayRequest req;
+        req.limit_seconds = opt.autoplay_limit.value_or(0);
+        autoplaying = app::start_autoplay(engine, req);
+      }
+      if (autoplaying && !opt.frames) {
+        // The autoplayer decides when the game is over; its limit is in game seconds.
+        double limit = opt.autoplay_limit.value_or(0);
+        while (!app::autoplay_finished() && (limit <= 0 || engine.time().time() < limit)) engine.frame(1.0 / 60.0);
+      } else {
+        // Long enough to reach a requested screenshot.
+        if (opt.screenshot_at && !opt.frames) {
+          long need = static_cast<long>(*opt.screenshot_at * 60.0) + 2;
+          if (need > frames) frames = need;
+        }
+        for (long i = 0; i < frames; ++i) engine.frame(1.0 / 60.0);
+      }
+    }
+    if (shot && shot->failed() && code == 0) code = 1;
+    if (shot && !shot->done()) {
+      log_error("Screenshot " + opt.screenshot_path + " not written: the run ended before it");
+      if (code == 0) code = 1;
+    }
+    print_summary(out, engine, static_cast<long>(engine.time().frame_count() - before), how);
+    return code;
+  }
+
+  int windowed() {
+    std::string why;
+    if (!app::display_available(why)) {
+      err << "totemwood: " << why << "; running headless instead\n";
+      return headless(kNoDisplayFrames, "no display, ran headless");
+    }
+    RendererDef def;
+    def.window = true;
+    renderer_tried = true;
+    renderer = app::make_renderer(def);
+    if (!renderer) {
+      err << "totemwood: no window could be opened; running headless instead\n";
+      return headless(kNoDisplayFrames, "no window, ran headless");
+    }
+    engine.add_service(renderer.get());
+    start_services(true);
+    engine.load_now(first_scene);
+    app::WindowLoop loop(engine, *renderer, def.vsync);
+    long frames = 0;
+    while (loop.frame()) {
+      ++frames;
+      if (opt.frames && frames >= *opt.frames) break;
+      loop.wait_for_next_frame();
+    }
+    return 0;
+  }
+};
+
+}  // namespace
+
+std::string initial_scene(const Engine& engine, const AppOptions& o) {
+  if (o.night) return "Gameplay";
+  if (!o.scene.empty()) return o.scene;
+  for (const char* name : {"Menu", "Gameplay"})
+    if (engine.has_scene(name)) return name;
+  auto names = engine.scene_names();
+  return names.empty() ? std::string() : names.front();
+}
+
+int run_app(Engine& engine, const AppOptions& o, std::ostream& out, std::ostream& err) {
+  app::prefs_open(o.prefs_path);
+  if (o.seed) random().set_seed(*o.seed);
+
+  std::string scene = initial_scene(engine, o);
+  if (scene.empty()) {
+    err << "totemwood: no scene is registered\n";
+    return 1;
+  }
+  if (!engine.has_scene(scene)) {
+    if (o.night) {
+      err << "totemwood: --night needs the scene \"Gameplay\", which is missing from this build (scenes: "
+          << known_scenes(engine) << ")\n";
+      return 1;
+    }
+    err << "totemwood: no scene \"" << scene << "\" (scenes: " << known_scenes(engine) << ")\n";
+    return 2;
+  }
+  if (o.night) app::pref_write_int("Level", *o.night);  // in memory; the game saves when it saves
+
+  Run run(engine, o, out, err, scene);
+  // Scripts always run headless: they step the clock themselves.
+  bool headless = o.headless || !o.script.empty();
+  if (headless) return run.headless(kDefaultHeadlessFrames, "headless");
+  return run.windowed();
+}
+
+int app_main(int argc, char** argv, const char* version) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  AppOptions o;
+  ParseResult parsed = parse_options(args, o);
+  if (!parsed.ok) {
+    std::cerr << "totemwood: " << parsed.error << "\n(totemwood --help lists the options)\n";
+    return 2;
+  }
+  if (o.help) {
+    std::cout << usage_text();
+    return 0;
+  }
+  if (o.version) {
+    std::cout << "totemwood " << version << "\n";
+    return 0;
+  }
+  if (!o.content_preview_dir.empty()) return app::write_content_preview(o.content_preview_dir);
+
+  Engine engine;
+  register_all_scenes(engine);
+  return run_app(engine, o, std::cout, std::cerr);
+}
+
+}  // namespace tw

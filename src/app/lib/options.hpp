@@ -1,0 +1,36 @@
+#pragma once
+// The program's command line.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tw {
+
+struct AppOptions {
+  bool help = false;
+  bool version = false;
+  std::string scene;         // empty: "Menu", else "Gameplay", else the first registered scene
+  std::string prefs_path;    // empty: the default store under the user's data folder
+  std::optional<unsigned long long> seed;
+  bool headless = false;
+  std::optional<long> frames;  // headless: frames to run; window: quit after that many
+  std::string script;
+  std::optional<double> screenshot_at;  // real seconds since start
+  std::string screenshot_path;
+  std::string content_preview_dir;
+  std::optional<int> night;  // 1..4: writes "Level" and opens "Gameplay"
+  bool autoplay = false;
+  std::optional<double> autoplay_limit;  // game seconds
+};
+
+struct ParseResult {
+  bool ok = true;
+  std::string error;  // one line, without the program name
+};
+
+// Parses argv[1..]. Never exits; the caller prints the error and exits 2.
+ParseResult parse_options(const std::vector<std::string>& args, AppOptions& out);
+
+std::string usage_text();
+
+}  // namespace tw

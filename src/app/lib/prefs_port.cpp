@@ -1,0 +1,37 @@
+#include "app/lib/prefs_port.hpp"
+
+#include <memory>
+
+#include "platform/core/prefs.hpp"
+
+namespace tw::app {
+
+namespace {
+std::unique_ptr<Prefs>& opened() {
+  static std::unique_ptr<Prefs> store;
+  return store;
+}
+}  // namespace
+
+void prefs_open(const std::string& path) {
+  set_prefs(nullptr);
+  opened() = std::make_unique<Prefs>(path.empty() ? Prefs::default_path() : path);
+  set_prefs(opened().get());
+}
+
+PrefValue pref_read(const std::string& key) {
+  const Prefs& p = prefs();
+  if (!p.has_key(key)) return {};
+  // A key of the other type reads as the default, so two different defaults tell the type.
+  if (p.get_int(key, 1) == p.get_int(key, 2)) return {PrefValue::Int, static_cast<double>(p.get_int(key))};
+  return {PrefValue::Float, static_cast<double>(p.get_float(key))};
+}
+
+void pref_write_int(const std::string& key, int v) { prefs().set_int(key, v); }
+void pref_write_float(const std::string& key, float v) { prefs().set_float(key, v); }
+void pref_delete(const std::string& key) { prefs().delete_key(key); }
+void pref_clear() { prefs().delete_all(); }
+bool pref_save() { return prefs().save(); }
+std::string prefs_location() { return prefs().path(); }
+
+}  // namespace tw::app

@@ -1,0 +1,25 @@
+#pragma once
+// What the program and the console need from the preference store, in one place, so the
+// store behind it can change without touching them.
+#include <string>
+
+namespace tw::app {
+
+struct PrefValue {
+  enum Kind { Missing, Int, Float } kind = Missing;
+  double value = 0;
+};
+
+// Opens the store at path ("" for the default path) and makes it the global one.
+void prefs_open(const std::string& path);
+PrefValue pref_read(const std::string& key);
+void pref_write_int(const std::string& key, int v);
+void pref_write_float(const std::string& key, float v);
+void pref_delete(const std::string& key);
+void pref_clear();
+// False when the store could not be written (the store logs why).
+bool pref_save();
+// Where the store lives ("" when in memory only).
+std::string prefs_location();
+
+}  // namespace tw::app

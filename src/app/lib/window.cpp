@@ -1,0 +1,159 @@
+#include "app/lib/window.hpp"
+
+#include <cstdlib>
+
+#include "platform/core/engine.hpp"
+#include "platform/render/renderer.hpp"
+
+namespace tw::app {
+
+Key key_from_scancode(SDL_Scancode sc) {
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+    return static_cast<Key>(static_cast<int>(Key::A) + (sc - SDL_SCANCODE_A));
+  // SDL orders the digit row 1..9 then 0.
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+    return static_cast<Key>(static_cast<int>(Key::Num1) + (sc - SDL_SCANCODE_1));
+  if (sc == SDL_SCANCODE_0) return Key::Num0;
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
+    return static_cast<Key>(static_cast<int>(Key::F1) + (sc - SDL_SCANCODE_F1));
+  switch (sc) {
+    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
+    case SDL_SCANCODE_ESCAPE: return Key::Escape;
+    case SDL_SCANCODE_UP: return Key::Up;
+    case SDL_SCANCODE_DOWN: return Key::Down;
+    case SDL_SCANCODE_LEFT: return Key::Left;
+    case SDL_SCANCODE_RIGHT: return Key::Right;
+    case SDL_SCANCODE_SPACE: return Key::Space;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return Key::Enter;
+    case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
+    case SDL_SCANCODE_TAB: return Key::Tab;
+    default: return Key::None;
+  }
+}
+
+bool display_available(std::string& why) {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  if ((!x || !*x) && (!w || !*w)) {
+    why = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+    return false;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    why = std::string("SDL video did not start: ") + SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+WindowLoop::WindowLoop(Engine& engine, Renderer& renderer, bool vsync)
+    : engine_(engine), renderer_(renderer), vsync_(vsync) {
+  // A finger already arrives as a touch; SDL's copy of it as a mouse would press twice.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+}
+
+Vec2 WindowLoop::to_logical(float x, float y) const { return renderer_.window_to_logical({x, y}); }
+
+Vec2 WindowLoop::finger_to_logical(const SDL_TouchFingerEvent& f) const {
+  int w = 0, h = 0;
+  if (SDL_Window* win = SDL_GetWindowFromID(f.windowID)) SDL_GetWindowSize(win, &w, &h);
+  else if (SDL_Window* focus = SDL_GetKeyboardFocus()) SDL_GetWindowSize(focus, &w, &h);
+  return to_logical(f.x * static_cast<float>(w), f.y * static_cast<float>(h));
+}
+
+// Fingers get the smallest free small id, so touch ids read like the game expects (0, 1...).
+int WindowLoop::touch_id(SDL_FingerID finger, bool release) {
+  auto it = fingers_.find(finger);
+  if (it == fingers_.end()) {
+    int id = 0;
+    auto used = [&](int n) {
+      for (const auto& entry : fingers_)
+        if (entry.second == n) return true;
+      return false;
+    };
+    while (used(id)) ++id;
+    it = fingers_.emplace(finger, id).first;
+  }
+  int id = it->second;
+  if (release) fingers_.erase(it);
+  return id;
+}
+
+void WindowLoop::handle_event(const SDL_Event& e) {
+  Input& in = engine_.input();
+  switch (e.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      bool down = e.type == SDL_KEYDOWN;
+      if (down && e.key.repeat) break;
+      SDL_Scancode sc = e.key.keysym.scancode;
+      bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+      // F11 and Alt+Enter belong to the window, not to the game.
+      if (sc == SDL_SCANCODE_F11 || (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER))) {
+        if (down) renderer_.toggle_fullscreen();
+        break;
+      }
+      Key k = key_from_scancode(sc);
+      if (k != Key::None) in.push_key(k, down);
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      in.push_mouse_move(to_logical(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      in.push_mouse_move(to_logical(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      in.push_mouse_button(e.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    case SDL_FINGERDOWN:
+      in.push_touch(touch_id(e.tfinger.fingerId, false), finger_to_logical(e.tfinger), TouchPhase::Began);
+      break;
+    case SDL_FINGERMOTION:
+      in.push_touch(touch_id(e.tfinger.fingerId, false), finger_to_logical(e.tfinger), TouchPhase::Moved);
+      break;
+    case SDL_FINGERUP:
+      in.push_touch(touch_id(e.tfinger.fingerId, true), finger_to_logical(e.tfinger), TouchPhase::Ended);
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        // Keys released while another window has focus never reach us.
+        in.release_all();
+        fingers_.clear();
+      } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        renderer_.on_resize();
+      }
+      break;
+    default: break;
+  }
+}
+
+bool WindowLoop::frame() {
+  frame_start_ = SDL_GetPerformanceCounter();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle_event(e);
+  if (quit_) return false;
+  double dt = 1.0 / 60.0;  // the first frame has no previous one to measure from
+  if (last_) dt = static_cast<double>(frame_start_ - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
+  last_ = frame_start_;
+  engine_.frame(dt);  // the renderer draws at the frame's end, as a service
+  return !quit_;
+}
+
+void WindowLoop::wait_for_next_frame() {
+  if (vsync_) return;
+  int fps = engine_.time().target_frame_rate();
+  if (fps <= 0) return;
+  double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  double target = 1.0 / fps;
+  double spent = static_cast<double>(SDL_GetPerformanceCounter() - frame_start_) / freq;
+  // Sleep in whole milliseconds, leaving the last one to a short spin for an even pace.
+  double left = target - spent;
+  if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
+  while (static_cast<double>(SDL_GetPerformanceCounter() - frame_start_) / freq < target) {
+  }
+}
+
+}  // namespace tw::app

@@ -1,0 +1,52 @@
+#pragma once
+// The game in a window: SDL events into the input, one engine frame per call.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include <SDL.h>
+
+#include "platform/core/input.hpp"
+
+namespace tw {
+class Engine;
+class Renderer;
+}  // namespace tw
+
+namespace tw::app {
+
+// The game's key for an SDL scancode; Key::None for keys the game does not name.
+Key key_from_scancode(SDL_Scancode sc);
+
+// False (with the reason) when no window can be opened here: no DISPLAY or WAYLAND_DISPLAY,
+// or SDL's video does not start. On true, SDL's video is initialised.
+bool display_available(std::string& why);
+
+class WindowLoop {
+ public:
+  WindowLoop(Engine& engine, Renderer& renderer, bool vsync);
+  // One frame: drains SDL's events into the input and runs the engine's frame with the real
+  // time since the previous call. Never blocks. False once the window was closed.
+  bool frame();
+  // The desktop driver's pause between frames when vsync is off, honouring the target frame
+  // rate. (The browser paces frames itself and never calls this.)
+  void wait_for_next_frame();
+  // Feeds one SDL event to the input (public for tests).
+  void handle_event(const SDL_Event& e);
+  bool quit_requested() const { return quit_; }
+
+ private:
+  Vec2 to_logical(float window_x, float window_y) const;
+  Vec2 finger_to_logical(const SDL_TouchFingerEvent& f) const;
+  int touch_id(SDL_FingerID finger, bool release);
+
+  Engine& engine_;
+  Renderer& renderer_;
+  bool vsync_;
+  bool quit_ = false;
+  std::uint64_t last_ = 0;         // performance counter at the previous frame
+  std::uint64_t frame_start_ = 0;  // for the limiter
+  std::map<SDL_FingerID, int> fingers_;
+};
+
+}  // namespace tw::app

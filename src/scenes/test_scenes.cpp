@@ -1,0 +1,107 @@
+#include "scenes/test_scenes.hpp"
+
+#include "platform/audio/audio_engine.hpp"
+#include "platform/core/log.hpp"
+
+void ConsoleProbe::fields(tw::Fields& f) {
+  f.add("count", count);
+  f.add("speed", speed);
+  f.add("elapsed", elapsed);
+  f.add("flag", flag);
+  f.add("label", label);
+  f.add("offset", offset);
+  f.add("spot", spot);
+  f.add("tint", tint);
+  f.add("mode", mode, {"Idle", "Busy", "Done"});
+  f.add("target", target);
+  f.add("crates", crates);
+  f.add("updates", updates);
+  f.add("fixedSteps", fixedSteps);
+  f.add("spaceDowns", spaceDowns);
+  f.add("fixedSpaceDowns", fixedSpaceDowns);
+  f.add("spaceHeld", spaceHeld);
+  f.add("mouseDowns", mouseDowns);
+  f.add("pointer", pointer);
+  f.add("touchCount", touchCount);
+  f.add("lastTouch", lastTouch);
+  f.add("stick", stick);
+  f.add("waitDone", waitDone);
+  f.add("realWaitDone", realWaitDone);
+  f.add("clicks", clicks);
+  f.op("Bump", [this] { Bump(); });
+  f.op("Reset", [this] { Reset(); });
+  f.op("Shout", [this] { Shout(); });
+  f.op("Vanish", [this] { Vanish(); });
+  f.op("Hush", [this] { Hush(); });
+}
+
+void ConsoleProbe::start() {
+  start_sequence(WaitScaled());
+  start_sequence(WaitReal());
+}
+
+void ConsoleProbe::update() {
+  ++updates;
+  elapsed += tw::time().delta_time();
+  tw::Input& in = tw::input();
+  if (in.key_down(tw::Key::Space)) ++spaceDowns;
+  spaceHeld = in.key(tw::Key::Space);
+  if (in.mouse_button_down()) ++mouseDowns;
+  pointer = in.mouse_position();
+  touchCount = in.touch_count();
+  if (touchCount > 0) lastTouch = in.touches().front().position;
+  stick = in.joystick_override().value_or(tw::Vec2{});
+}
+
+void ConsoleProbe::fixed_update() {
+  ++fixedSteps;
+  if (tw::input().key_down(tw::Key::Space)) ++fixedSpaceDowns;
+}
+
+void ConsoleProbe::Reset() {
+  count = 0;
+  mode = Mode::Idle;
+  flag = false;
+}
+
+void ConsoleProbe::Shout() { tw::log("ConsoleProbe: shout " + std::to_string(count)); }
+
+void ConsoleProbe::Vanish() { scene().destroy(game_object()); }
+
+void ConsoleProbe::Hush() { tw::audio().set_global_volume(0.25f); }
+
+tw::Sequence ConsoleProbe::WaitScaled() {
+  co_await tw::wait(1.0f);
+  waitDone = true;
+  tw::log("ConsoleProbe: one scaled second");
+}
+
+tw::Sequence ConsoleProbe::WaitReal() {
+  co_await tw::wait_real(1.0f);
+  realWaitDone = true;
+}
+
+namespace {
+
+void build_console_test(tw::Scene& s) {
+  auto& probe_go = s.create_object("Probe");
+  probe_go.tag = "Player";
+  auto& probe = probe_go.add_component<ConsoleProbe>();
+  s.create_object("arm", &probe_go).transform().set_local_position({0.5f, 0, 0});
+
+  for (int i = 0; i < 3; ++i) {
+    auto& crate = s.create_object("Crate");
+    crate.tag = "Crate";
+    crate.transform().set_position({static_cast<float>(i), 1, 0});
+    probe.crates.push_back(&crate);
+  }
+  // Inactive: counted by expect-count-all only.
+  auto& stored = s.create_object("Crate");
+  stored.tag = "Crate";
+  stored.set_active(false);
+  probe.target = &stored;
+}
+
+}  // namespace
+
+void register_test_scenes(tw::Engine& engine) { engine.register_scene("ConsoleTest", build_console_test); }
