@@ -1,9 +1,11 @@
 #include "scenes/registry.hpp"
 
 #include "scenes/placeholder_scenes.hpp"
+#include "scenes/player_test_scene.hpp"
 #include "scenes/test_scenes.hpp"
 
 void register_all_scenes(tw::Engine& engine) {
   register_placeholder_scenes(engine);  // first: the real scenes registered after replace them
   register_test_scenes(engine);
+  register_player_test_scene(engine);
 }
