@@ -310,11 +310,10 @@ void PhysicsWorld::Impl::sync_collider(ColliderRec& c) {
     }
     at.scale = c.static_at.scale;
   }
-  std::vector<float> key;
-  phys::shape_key(col, at, key);
-  if (c.built && phys::keys_match(key, c.key)) return;
+  phys::shape_key(col, at, scratch_key);  // a kept buffer: this runs for every collider, every step
+  if (c.built && phys::keys_match(scratch_key, c.key)) return;
   destroy_fixtures(c);
-  c.key = std::move(key);
+  c.key.swap(scratch_key);
   c.built = true;
   phys::ShapeSet shapes;
   if (!phys::build_shapes(col, at, shapes, true)) return;

@@ -135,7 +135,7 @@ struct PhysicsWorld::Impl {
   std::uint32_t next_id = 1;
   std::vector<phys::Pair> overlaps;  // sorted, as of the last step
   physics::Stats stats;
-  bool delivering = false;
+  std::vector<float> scratch_key;
 
   void create_body(phys::BodyRec& r);
   void destroy_fixtures(phys::ColliderRec& c);

@@ -31,6 +31,8 @@ const PairCase kPairCases[] = {
     {"StaticBodyTriggerOverStaticCollider", Kind::Static, true, Kind::None, false, false},
 };
 
+void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
+
 class PairReports : public PhysicsFixture, public ::testing::WithParamInterface<PairCase> {};
 
 TEST_P(PairReports, EnterAndExitOnBothSides) {

@@ -1,0 +1,189 @@
+// Collider shapes under scale and offset, bad shapes, and the scene queries.
+#include "platform/physics/physics_fixture.hpp"
+
+using namespace phys_test;
+
+namespace {
+
+struct BoundsCase {
+  const char* name;
+  std::function<Collider2D&(GameObject&)> make;
+  Vec3 scale;
+  Rect want;  // object at (10, 20)
+};
+
+const BoundsCase kBounds[] = {
+    {"BoxScaledWithOffset",
+     [](GameObject& g) -> Collider2D& {
+       auto& b = g.add_component<BoxCollider2D>();
+       b.size = {2, 1};
+       b.offset = {1, 0};
+       return b;
+     },
+     {2, 3, 1}, {10, 18.5f, 4, 3}},
+    {"CircleTakesTheLargerScale",
+     [](GameObject& g) -> Collider2D& {
+       auto& c = g.add_component<CircleCollider2D>();
+       c.radius = 0.5f;
+       return c;
+     },
+     {1, -3, 1}, {8.5f, 18.5f, 3, 3}},
+    {"VerticalCapsule",
+     [](GameObject& g) -> Collider2D& {
+       auto& c = g.add_component<CapsuleCollider2D>();
+       c.size = {1, 3};
+       return c;
+     },
+     {1, 1, 1}, {9.5f, 18.5f, 1, 3}},
+    {"HorizontalCapsuleShorterThanWideIsACircle",
+     [](GameObject& g) -> Collider2D& {
+       auto& c = g.add_component<CapsuleCollider2D>();
+       c.size = {1, 2};
+       c.direction = CapsuleDirection::Horizontal;
+       return c;
+     },
+     {1, 1, 1}, {9, 19, 2, 2}},
+    {"PolygonOfTenPoints",
+     [](GameObject& g) -> Collider2D& {
+       auto& p = g.add_component<PolygonCollider2D>();
+       for (int i = 0; i < 10; ++i) {
+         float a = 2 * kPi * static_cast<float>(i) / 10;
+         p.points.push_back({std::cos(a), std::sin(a)});
+       }
+       return p;
+     },
+     {1, 1, 1}, {9, 19.0489f, 2, 1.9021f}},
+};
+
+void PrintTo(const BoundsCase& c, std::ostream* os) { *os << c.name; }
+
+class Bounds : public PhysicsFixture, public ::testing::WithParamInterface<BoundsCase> {};
+
+TEST_P(Bounds, MatchTheShapeInTheWorld) {
+  const BoundsCase& c = GetParam();
+  GameObject& g = obj("g", {10, 20});
+  g.transform().set_local_scale(c.scale);
+  Collider2D& col = c.make(g);
+  Rect r = col.bounds();
+  EXPECT_NEAR(r.x, c.want.x, 1e-3f);
+  EXPECT_NEAR(r.y, c.want.y, 1e-3f);
+  EXPECT_NEAR(r.w, c.want.w, 1e-3f);
+  EXPECT_NEAR(r.h, c.want.h, 1e-3f);
+  // The world's shape agrees: inside just within the bounds' centre, outside just beyond.
+  Vec2 mid{r.x + r.w / 2, r.y + r.h / 2};
+  EXPECT_EQ(physics::overlap_point(*scene, mid), &col);
+  EXPECT_TRUE(col.overlap_point(mid));
+  EXPECT_EQ(physics::overlap_point(*scene, {r.x + r.w + 0.05f, mid.y}), nullptr);
+  EXPECT_EQ(physics::overlap_point(*scene, {mid.x, r.y - 0.05f}), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, Bounds, ::testing::ValuesIn(kBounds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsFixture, BadPolygonsWarnAndNeverCrash) {
+  GameObject& g = obj("g", {0, 0});
+  auto& line = g.add_component<PolygonCollider2D>();
+  line.points = {{0, 0}, {1, 1}, {2, 2}};
+  GameObject& h = obj("h", {5, 0});
+  auto& concave = h.add_component<PolygonCollider2D>();
+  concave.points = {{0, 0}, {2, 0}, {2, 2}, {1, 0.5f}, {0, 2}};
+  GameObject& k = obj("k", {9, 0});
+  auto& tiny = k.add_component<BoxCollider2D>();
+  tiny.size = {0, 1};
+  step(2);
+  auto warned = [](const char* part) {
+    for (const auto& l : log_lines())
+      if (l.level == LogLevel::Warning && l.text.find(part) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(warned("PolygonCollider2D on 'g' has fewer than 3 distinct points"));
+  EXPECT_TRUE(warned("PolygonCollider2D on 'h' is not convex"));
+  EXPECT_TRUE(warned("BoxCollider2D on 'k' has no area"));
+  EXPECT_FALSE(line.in_world());
+  EXPECT_FALSE(tiny.in_world());
+  EXPECT_EQ(physics::overlap_point(*scene, {6, 0.5f}), &concave);  // the notch is filled in
+  std::size_t lines = log_lines().size();
+  step(5);
+  EXPECT_EQ(log_lines().size(), lines) << "one warning per change, not per step";
+  // Fixed later, the shape appears.
+  tiny.size = {1, 1};
+  step();
+  EXPECT_TRUE(tiny.in_world());
+}
+
+TEST_F(PhysicsFixture, RaycastFindsTheNearestSolidColliderUnlessTriggersAreAsked) {
+  GameObject& zone = obj("zone", {2, 0});
+  circle(zone, 0.5f, true);
+  GameObject& near_tree = obj("near", {5, 0});
+  circle(near_tree, 0.5f);
+  GameObject& far_tree = obj("far", {8, 0});
+  circle(far_tree, 0.5f);
+  RaycastHit2D hit = physics::raycast(*scene, {0, 0}, {2, 0}, 20);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit.collider, near_tree.get_component<Collider2D>());
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+  EXPECT_NEAR(hit.point.x, 4.5f, 1e-4f);
+  EXPECT_NEAR(hit.normal.x, -1, 1e-4f);
+  EXPECT_EQ(physics::raycast(*scene, {0, 0}, {1, 0}, 20, true).collider, zone.get_component<Collider2D>());
+  EXPECT_FALSE(physics::raycast(*scene, {0, 0}, {1, 0}, 4));   // too short
+  EXPECT_FALSE(physics::raycast(*scene, {0, 0}, {0, 0}, 10));  // no direction
+  EXPECT_FALSE(physics::raycast(*scene, {0, 0}, {-1, 0}, 10));
+}
+
+TEST_F(PhysicsFixture, StaticCollidersAreTheSolidOnesWithoutAMovingBody) {
+  GameObject& tree = obj("tree", {0, 0});
+  auto& trunk = circle(tree, 0.5f);
+  circle(obj("zone", {3, 0}), 1, true);
+  GameObject& dog = obj("dog", {6, 0});
+  body(dog);
+  circle(dog, 0.4f);
+  GameObject& rock = obj("rock", {9, 0});
+  body(rock, BodyType::Static);
+  auto& stone = box(rock, {1, 1});
+  // Before any step: the navigation grid is built in a start.
+  auto list = physics::static_colliders(*scene);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0], &trunk);
+  EXPECT_EQ(list[1], &stone);
+  auto shapes = physics::debug_shapes(*scene);
+  EXPECT_EQ(shapes.size(), 4u);
+  int triggers = 0, statics = 0;
+  for (const auto& s : shapes) {
+    triggers += s.trigger;
+    statics += s.is_static;
+    EXPECT_GE(s.outline.size(), 4u);
+  }
+  EXPECT_EQ(triggers, 1);
+  EXPECT_EQ(statics, 3);
+  auto near = physics::overlap_circle_all(*scene, {4.5f, 0}, 1.2f);
+  ASSERT_EQ(near.size(), 2u);  // the zone's edge at 4 and the dog's at 5.6
+  EXPECT_EQ(physics::overlap_circle_all(*scene, {4.5f, 0}, 1.2f, false).size(), 1u);
+}
+
+TEST_F(PhysicsFixture, FieldsNameTheValuesTheConsolePrints) {
+  GameObject& g = obj("g", {0, 0});
+  auto& rb = body(g);
+  auto& c = circle(g, 0.5f);
+  struct Collect : FieldVisitor {
+    std::vector<std::pair<std::string, std::string>> seen;
+    void visit(const char* n, const FieldRef& f) override { seen.emplace_back(n, field_to_text(f)); }
+    std::string get(const std::string& n) const {
+      for (const auto& [k, v] : seen)
+        if (k == n) return v;
+      return "<missing>";
+    }
+  };
+  Collect body_fields, col_fields;
+  Fields fb(body_fields), fc(col_fields);
+  rb.body_type = BodyType::Kinematic;
+  rb.fields(fb);
+  c.fields(fc);
+  EXPECT_EQ(body_fields.get("bodyType"), "Kinematic");
+  EXPECT_NE(body_fields.get("mass"), "<missing>");
+  EXPECT_NE(body_fields.get("linearDamping"), "<missing>");
+  EXPECT_NE(col_fields.get("radius"), "<missing>");
+  EXPECT_NE(col_fields.get("isTrigger"), "<missing>");
+  EXPECT_NE(col_fields.get("offset"), "<missing>");
+}
+
+}  // namespace
