@@ -59,7 +59,8 @@ class Rigidbody2D : public Component {
   // step (walls still stop it, and it slides along them); afterwards the body's own velocity
   // (from impulses, set_velocity) is put back, so a body that is no longer moved stops. A
   // kinematic body goes there exactly; a static one is placed there before the step.
-  // The last target asked for before a step wins.
+  // The last target asked for before a step wins. Box2D moves a dynamic body at most 2
+  // units per step (100 units a second): a farther target takes several steps.
   void move_position(Vec2 p);
   // Force: applied over the next step. Impulse: changes the velocity at once (mass-scaled).
   void add_force(Vec2 f, ForceMode mode = ForceMode::Force);
@@ -202,9 +203,13 @@ struct RaycastHit2D {
 };
 
 namespace physics {
-// Queries against the active scene's colliders (enabled ones on active objects).
+// Queries against the scene's colliders in the world (enabled, on active objects, body
+// simulated). Each one first brings the world up to date, so colliders made this frame and
+// transforms moved by hand are seen before any step. Results are in creation order.
 Collider2D* overlap_point(Scene& s, Vec2 p, bool include_triggers = true);
 std::vector<Collider2D*> overlap_circle_all(Scene& s, Vec2 center, float radius, bool include_triggers = true);
+// The nearest hit along the ray; a collider that contains the origin is not hit (Box2D
+// rays have no normal there). A zero direction or distance finds nothing.
 RaycastHit2D raycast(Scene& s, Vec2 origin, Vec2 direction, float distance, bool include_triggers = false);
 // Every enabled, non-trigger collider without a non-static body (for the navigation grid).
 std::vector<Collider2D*> static_colliders(Scene& s);
@@ -215,7 +220,7 @@ struct DebugShape {
   bool is_static = false;
 };
 std::vector<DebugShape> debug_shapes(Scene& s);
-// Steps taken and contacts delivered so far (benchmarks, tests).
+// Steps taken, and reports delivered so far (one per side that was told).
 struct Stats {
   std::uint64_t steps = 0;
   std::uint64_t contacts_delivered = 0;

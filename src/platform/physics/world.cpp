@@ -260,6 +260,15 @@ void PhysicsWorld::Impl::sync_body(BodyRec& r) {
 void PhysicsWorld::Impl::sync_collider(ColliderRec& c) {
   Collider2D& col = *c.col;
   GameObject& go = col.game_object();
+  if (col.destroying()) {
+    // Removed at the end of the frame; out of the world now, so a later step of this frame
+    // neither pushes nor reports with it.
+    if (!c.fixtures.empty()) {
+      if (c.body_rec) c.body_rec->mass_dirty = true;
+      destroy_fixtures(c);
+    }
+    return;
+  }
   if (go.parent() != c.parent_seen) {
     c.parent_seen = go.parent();
     c.attach_dirty = true;
@@ -273,7 +282,7 @@ void PhysicsWorld::Impl::sync_collider(ColliderRec& c) {
     if (br != c.body_rec || has_component != c.has_body_component || (!br && !c.own_body)) {
       destroy_fixtures(c);
       if (c.body_rec) c.body_rec->mass_dirty = true;
-      if (br && c.own_body) {
+      if ((br || has_component) && c.own_body) {
         world->DestroyBody(c.own_body);
         c.own_body = nullptr;
       }
