@@ -352,3 +352,49 @@ TEST_F(GfxTest, ScreenshotWritesThePresentedFrame) {
   std::remove(path.c_str());
   EXPECT_FALSE(dev->save_png("/nonexistent-dir/x.png"));
 }
+
+TEST_F(GfxTest, UnlitDrawsAfterTheLightMapStayBright) {
+  TextureId white = solid(4, 4, 255, 255, 255);
+  dev->begin_frame(Color::black());
+  dev->begin_light_map(Color::black());  // built before the world, applied after it
+  dev->end_light_map();
+  cover(white);
+  dev->apply_light_map();
+  dev->draw_sprite({.texture = white, .pos = {50, 50}, .size = {20, 20}});  // unlit
+  Pixels p = grab();
+  EXPECT_EQ(p.luma(50, 50), 255);
+  EXPECT_EQ(p.luma(200, 100), 0);  // the lit world under zero ambient
+}
+
+TEST_F(GfxTest, PostRidingInTheLightMapLooksLikePostOnItsOwn) {
+  TextureId grey = solid(4, 4, 200, 200, 200);
+  PostDraw post;
+  post.vignette = true;
+  post.vignette_strength = 0.9f;
+  post.grading = true;
+  post.grade_tint = {1, 0.8f, 0.6f};
+  post.grade_contrast = 0.8f;
+  LightDraw l{.center = {100, 90}, .outer_radius = 80, .inner_radius = 30};
+  auto frame = [&](int how) {
+    dev->begin_frame(Color::black());
+    dev->begin_light_map({0.3f, 0.3f, 0.3f});
+    dev->draw_light(l);
+    if (how == 0) dev->end_light_map(&post);  // fused ahead of time
+    if (how != 0) dev->end_light_map();
+    cover(grey);
+    dev->apply_light_map();
+    if (how == 2) dev->draw_rect({-10, -10, 1, 1}, Color::white());  // a draw in between: no fusing
+    dev->apply_post(post);                                           // how 1: fused here
+    return grab();
+  };
+  Pixels fused_early = frame(0), fused_late = frame(1), separate = frame(2);
+  for (Vec2 pt : {Vec2{100, 90}, Vec2{150, 90}, Vec2{5, 5}, Vec2{300, 170}, Vec2{250, 40}}) {
+    int x = static_cast<int>(pt.x), y = static_cast<int>(pt.y);
+    for (int ch = 0; ch < 3; ++ch) {
+      EXPECT_NEAR(fused_early.at(x, y)[ch], separate.at(x, y)[ch], 6) << x << "," << y << " ch " << ch;
+      EXPECT_NEAR(fused_late.at(x, y)[ch], separate.at(x, y)[ch], 6) << x << "," << y << " ch " << ch;
+    }
+  }
+  EXPECT_LT(separate.luma(2, 2), separate.luma(250, 40));  // the vignette shows
+  EXPECT_GT(separate.r(100, 90), separate.b(100, 90));     // and the tint
+}

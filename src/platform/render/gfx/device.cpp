@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/core/log.hpp"
@@ -22,22 +23,7 @@ int find_driver(const std::string& name) {
   return -1;
 }
 
-// The fine grain picture: grey values around white, tiled over the screen.
-SDL_Texture* make_grain(SDL_Renderer* r, int size) {
-  std::vector<std::uint8_t> px(static_cast<std::size_t>(size * size * 4));
-  std::uint32_t s = 0x9E3779B9u;
-  for (std::size_t i = 0; i < px.size(); i += 4) {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    auto v = static_cast<std::uint8_t>(s >> 24);
-    px[i] = px[i + 1] = px[i + 2] = v;
-    px[i + 3] = 255;
-  }
-  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, size, size);
-  if (t) SDL_UpdateTexture(t, nullptr, px.data(), size * 4);
-  return t;
-}
+constexpr int kGrainMargin = 128;
 
 }  // namespace
 
@@ -58,8 +44,8 @@ Device::Impl::~Impl() {
   for (auto& s : slots)
     if (s.tex) SDL_DestroyTexture(s.tex);
   if (grain) SDL_DestroyTexture(grain);
+  if (gradients) SDL_DestroyTexture(gradients);
   if (light) SDL_DestroyTexture(light);
-  if (frame) SDL_DestroyTexture(frame);
   if (renderer) SDL_DestroyRenderer(renderer);
   if (surface) SDL_FreeSurface(surface);
   if (window) SDL_DestroyWindow(window);
@@ -76,8 +62,13 @@ SDL_Texture* Device::Impl::get(TextureId id, int* w, int* h) const {
   return s.tex;
 }
 
-bool Device::Impl::drawing() {
-  if (in_frame) return true;
+bool Device::Impl::drawing(bool touches) {
+  if (in_frame) {
+    if (in_light_map) flush_light_batch();  // keeps lights and sprites in the map in order
+    if (light_pending) flush_light();
+    if (touches && current_target() == nullptr) touch_screen();
+    return true;
+  }
   if (!warned_outside) log_warning("gfx: draw call outside begin_frame/present ignored");
   warned_outside = true;
   return false;
@@ -85,12 +76,85 @@ bool Device::Impl::drawing() {
 
 SDL_Texture* Device::Impl::current_target() const {
   if (!target_stack.empty()) return target_stack.back();
-  return in_light_map ? light : frame;
+  return in_light_map ? light : nullptr;
 }
 
 void Device::Impl::set_target(SDL_Texture* t) { SDL_SetRenderTarget(renderer, t); }
 
+// llvmpipe renders a target in tiles and must load every tile again when drawing resumes
+// on a target it switched away from, unless drawing resumes with a clear. So the clear waits
+// until the picture is first drawn: a light map built before the world then costs no reload.
+void Device::Impl::touch_screen() {
+  if (!clear_pending) return;
+  clear_pending = false;
+  SDL_SetRenderDrawColor(renderer, to_u8(clear_color.r), to_u8(clear_color.g), to_u8(clear_color.b), 255);
+  SDL_RenderClear(renderer);  // the bars too; present() paints them black afterwards
+}
+
+void Device::Impl::flush_light() {
+  light_pending = false;
+  if (current_target() == nullptr) touch_screen();
+  SDL_FRect dst{0, 0, static_cast<float>(def.logical_w), static_cast<float>(def.logical_h)};
+  SDL_RenderCopyF(renderer, light, nullptr, &dst);
+}
+
+bool Device::Impl::make_gradients() {
+  constexpr int kRows = (kGradientSteps + kGradientCols) / kGradientCols;
+  constexpr int kW = kGradientTile * kGradientCols, kH = kGradientTile * kRows;
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(kW) * kH * 4, 0);
+  float texels_per_radius = kGradientTile * 0.5f / kLightTextureReach;
+  for (int k = 0; k <= kGradientSteps; ++k) {
+    int x0 = (k % kGradientCols) * kGradientTile, y0 = (k / kGradientCols) * kGradientTile;
+    float ratio = static_cast<float>(k) / kGradientSteps;
+    for (int y = 0; y < kGradientTile; ++y)
+      for (int x = 0; x < kGradientTile; ++x) {
+        float dx = static_cast<float>(x) + 0.5f - kGradientTile * 0.5f;
+        float dy = static_cast<float>(y) + 0.5f - kGradientTile * 0.5f;
+        float v = light_radial_falloff(std::sqrt(dx * dx + dy * dy) / texels_per_radius, ratio);
+        std::uint8_t* q = &px[(static_cast<std::size_t>(y0 + y) * kW + x0 + x) * 4];
+        q[0] = q[1] = q[2] = to_u8(v);
+      }
+  }
+  for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+  gradients = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kW, kH);
+  if (!gradients) return false;
+  SDL_UpdateTexture(gradients, nullptr, px.data(), kW * 4);
+  SDL_SetTextureScaleMode(gradients, SDL_ScaleModeLinear);
+  return true;
+}
+
+SDL_FRect Device::Impl::gradient_uv(float inner_ratio) const {
+  constexpr int kRows = (kGradientSteps + kGradientCols) / kGradientCols;
+  int k = static_cast<int>(std::lround(clamp01(inner_ratio) * kGradientSteps));
+  float tw = 1.0f / kGradientCols, th = 1.0f / kRows;
+  return {static_cast<float>(k % kGradientCols) * tw, static_cast<float>(k / kGradientCols) * th, tw, th};
+}
+
+void Device::Impl::flush_light_batch() {
+  if (light_batch.indices.empty()) return;
+  submit(light_batch, gradients, Blend::Additive);
+  light_batch.clear();
+}
+
+// The grain multiplies by 1 - level * (1 - noise): specks only darken, so black stays black.
+void Device::Impl::bake_grain(int level) {
+  if (level == grain_level) return;
+  grain_level = level;
+  std::vector<std::uint8_t> px(grain_noise.size() * 4);
+  for (std::size_t i = 0; i < grain_noise.size(); ++i) {
+    int v = 255 - level * (255 - grain_noise[i]) / 255;
+    px[i * 4] = px[i * 4 + 1] = px[i * 4 + 2] = static_cast<std::uint8_t>(v);
+    px[i * 4 + 3] = 255;
+  }
+  SDL_UpdateTexture(grain, nullptr, px.data(), grain_w * 4);
+}
+
 void Device::Impl::submit(const Mesh& m, SDL_Texture* tex, Blend blend, float scale, const SDL_FRect* uv_rect) {
+  submit_raw(m, tex, to_sdl(blend), scale, uv_rect);
+}
+
+void Device::Impl::submit_raw(const Mesh& m, SDL_Texture* tex, SDL_BlendMode mode, float scale,
+                              const SDL_FRect* uv_rect) {
   if (m.indices.empty()) return;
   sdl_v.resize(m.vertices.size());
   for (std::size_t i = 0; i < m.vertices.size(); ++i) {
@@ -101,10 +165,13 @@ void Device::Impl::submit(const Mesh& m, SDL_Texture* tex, Blend blend, float sc
     o.tex_coord = uv_rect ? SDL_FPoint{uv_rect->x + v.uv.x * uv_rect->w, uv_rect->y + v.uv.y * uv_rect->h}
                           : SDL_FPoint{v.uv.x, v.uv.y};
   }
-  SDL_BlendMode mode = to_sdl(blend);
+  // Untextured geometry takes the draw blend mode, textured geometry the texture's.
   SDL_SetRenderDrawBlendMode(renderer, mode);
-  if (tex) SDL_SetTextureBlendMode(tex, mode);
-  if (tex) SDL_SetTextureColorMod(tex, 255, 255, 255), SDL_SetTextureAlphaMod(tex, 255);
+  if (tex) {
+    SDL_SetTextureBlendMode(tex, mode);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+  }
   SDL_RenderGeometry(renderer, tex, sdl_v.data(), static_cast<int>(sdl_v.size()), m.indices.data(),
                      static_cast<int>(m.indices.size()));
 }
@@ -155,17 +222,27 @@ std::unique_ptr<Device> Device::create(const DeviceDef& def) {
   if (SDL_GetRendererInfo(d.renderer, &info) == 0) d.driver = info.name;
   if (!SDL_RenderTargetSupported(d.renderer)) return fail("renderer " + d.driver + " has no render targets");
 
-  d.frame = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, def.logical_w, def.logical_h);
   d.light_w = std::max(1, def.logical_w / d.def.light_map_divisor);
   d.light_h = std::max(1, def.logical_h / d.def.light_map_divisor);
   d.light = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, d.light_w, d.light_h);
-  d.grain_size = 256;
-  d.grain = make_grain(d.renderer, d.grain_size);
-  if (!d.frame || !d.light || !d.grain) return fail(std::string("frame targets: ") + SDL_GetError());
-  SDL_SetTextureScaleMode(d.frame, def.smooth_present ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  // Grain at light map resolution, so it looks the same whether it rides along with the
+  // light map's multiply or goes over the picture on its own.
+  d.grain_w = d.light_w + kGrainMargin;
+  d.grain_h = d.light_h + kGrainMargin;
+  d.grain = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, d.grain_w, d.grain_h);
+  if (!d.light || !d.grain || !d.make_gradients()) return fail(std::string("light map: ") + SDL_GetError());
   SDL_SetTextureScaleMode(d.light, SDL_ScaleModeLinear);
   SDL_SetTextureBlendMode(d.light, SDL_BLENDMODE_MOD);
-  SDL_SetTextureBlendMode(d.grain, SDL_BLENDMODE_MUL);
+  SDL_SetTextureBlendMode(d.grain, SDL_BLENDMODE_MOD);
+  SDL_SetTextureScaleMode(d.grain, SDL_ScaleModeLinear);
+  d.grain_noise.resize(static_cast<std::size_t>(d.grain_w) * d.grain_h);
+  std::uint32_t seed = 0x9E3779B9u;
+  for (auto& v : d.grain_noise) {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    v = static_cast<std::uint8_t>(seed >> 24);
+  }
   d.text = std::make_unique<TextEngine>(d.renderer, def.font_dirs);
   log("gfx: " + std::string(def.mode == DeviceDef::Offscreen ? "offscreen" : "window") + " " +
       std::to_string(def.logical_w) + "x" + std::to_string(def.logical_h) + ", renderer " + d.driver);
@@ -306,10 +383,23 @@ void Device::begin_frame(Color clear) {
   if (d.in_frame) log_warning("gfx: begin_frame without present; the frame starts over");
   d.in_frame = true;
   d.in_light_map = false;
+  d.light_batch.clear();
+  d.light_ready = false;
+  d.light_pending = false;
+  d.post_fused = false;
   d.target_stack.clear();
-  d.set_target(d.frame);
-  SDL_SetRenderDrawColor(d.renderer, to_u8(clear.r), to_u8(clear.g), to_u8(clear.b), 255);
-  SDL_RenderClear(d.renderer);
+  d.set_target(nullptr);
+  SDL_RenderSetViewport(d.renderer, nullptr);
+  SDL_RenderSetScale(d.renderer, 1, 1);
+  d.lb = letterbox();
+  // Whole pixels for the viewport; the scale maps logical px onto it exactly.
+  d.viewport = {static_cast<int>(std::lround(d.lb.x)), static_cast<int>(std::lround(d.lb.y)),
+                std::max(1, static_cast<int>(std::lround(d.lb.w))), std::max(1, static_cast<int>(std::lround(d.lb.h)))};
+  d.clear_pending = true;
+  d.clear_color = clear;
+  SDL_RenderSetViewport(d.renderer, &d.viewport);
+  SDL_RenderSetScale(d.renderer, static_cast<float>(d.viewport.w) / static_cast<float>(d.def.logical_w),
+                     static_cast<float>(d.viewport.h) / static_cast<float>(d.def.logical_h));
 }
 
 void Device::draw_sprite(const SpriteDraw& s) {
@@ -390,7 +480,7 @@ void Device::draw_fade(Color c) {
 }
 
 void Device::begin_target(TextureId id, bool clear, Color cc) {
-  if (!impl_->drawing()) return;
+  if (!impl_->drawing(false)) return;
   SDL_Texture* t = impl_->get(id);
   if (!t || !impl_->slots[(id.value & kIndexMask) - 1].target) {
     log_warning("gfx: begin_target on something that is not a render target; drawing goes on as before");
@@ -417,6 +507,10 @@ void Device::end_target() {
 void Device::present() {
   Impl& d = *impl_;
   if (!d.in_frame) return;
+  if (d.light_pending) d.flush_light();
+  d.light_batch.clear();
+  if (!d.target_stack.empty() || d.in_light_map) d.set_target(nullptr);
+  d.touch_screen();
   if (!d.target_stack.empty()) log_warning("gfx: present inside begin_target; targets closed");
   if (d.in_light_map) log_warning("gfx: present with the light map still open; lights not applied");
   d.target_stack.clear();
@@ -424,22 +518,52 @@ void Device::present() {
   d.in_frame = false;
   d.set_target(nullptr);
   SDL_RenderSetViewport(d.renderer, nullptr);
-  SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(d.renderer);
-  Letterbox lb = letterbox();
-  SDL_FRect dst{lb.x, lb.y, lb.w, lb.h};
-  SDL_SetTextureBlendMode(d.frame, SDL_BLENDMODE_NONE);
-  SDL_RenderCopyF(d.renderer, d.frame, nullptr, &dst);
+  SDL_RenderSetScale(d.renderer, 1, 1);
+  if (d.window) {
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(d.renderer, &ow, &oh);
+    const SDL_Rect& v = d.viewport;
+    SDL_Rect bars[4] = {{0, 0, ow, v.y}, {0, v.y + v.h, ow, oh - v.y - v.h}, {0, v.y, v.x, v.h},
+                        {v.x + v.w, v.y, ow - v.x - v.w, v.h}};
+    SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
+    for (const SDL_Rect& b : bars)
+      if (b.w > 0 && b.h > 0) SDL_RenderFillRect(d.renderer, &b);
+    if (d.capture_next) {
+      // The back buffer is undefined after presenting, so a wanted frame is read now.
+      d.capture_next = false;
+      d.captured.resize(static_cast<std::size_t>(v.w) * v.h * 4);
+      if (SDL_RenderReadPixels(d.renderer, &d.viewport, SDL_PIXELFORMAT_RGBA32, d.captured.data(), v.w * 4) == 0) {
+        d.captured_w = v.w;
+        d.captured_h = v.h;
+      } else {
+        d.captured_w = d.captured_h = 0;
+      }
+    }
+  }
   SDL_RenderPresent(d.renderer);
 }
 
+void Device::capture_next_frame() { impl_->capture_next = true; }
+
 bool Device::read_pixels(std::vector<std::uint8_t>& rgba, int& w, int& h) {
   Impl& d = *impl_;
+  if (d.window) {
+    if (d.captured_w == 0) {
+      log_error("gfx: no frame captured; call capture_next_frame() before present()");
+      return false;
+    }
+    rgba = d.captured;
+    w = d.captured_w;
+    h = d.captured_h;
+    return true;
+  }
+  // Off screen the surface keeps the presented frame until the next begin_frame.
   w = d.def.logical_w;
   h = d.def.logical_h;
   rgba.resize(static_cast<std::size_t>(w) * h * 4);
   SDL_Texture* prev = SDL_GetRenderTarget(d.renderer);
-  d.set_target(d.frame);
+  d.set_target(nullptr);
   int rc = SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4);
   d.set_target(prev);
   if (rc != 0) {

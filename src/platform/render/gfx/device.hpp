@@ -11,8 +11,8 @@
 //     draw_fade(colour)
 //   present()
 //
-// Everything is composed at the logical size in one target and fitted into the window with
-// letterbox bars when presented, so the picture is the same on any window and off screen.
+// Everything is drawn in logical pixels through a letterbox viewport and scale, so the whole
+// logical picture shows in a window of any shape, with black bars on the spare sides.
 // All calls happen on the thread that created the device.
 #include <cstdint>
 #include <memory>
@@ -33,7 +33,6 @@ struct DeviceDef {
   bool vsync = false;
   std::string driver;          // a render driver by name ("opengl", "software"); empty: SDL's pick
   int light_map_divisor = 2;   // the light map is the logical size / this, 1..4
-  bool smooth_present = true;  // linear filtering when the picture is scaled into the window
   std::vector<std::string> font_dirs;  // empty: the default search (see TextEngine)
 };
 
@@ -78,9 +77,17 @@ class Device {
   void draw_line(Vec2 a, Vec2 b, Color c, float thickness = 1);
 
   // Lights: the map starts at `ambient`; lights add to it; apply multiplies it over the
-  // picture drawn so far. Sprites drawn between begin and apply also go into the map.
+  // picture drawn so far. Sprites drawn between begin and end also go into the map. The map
+  // may be built before the world (begin, lights, end_light_map) and applied after it;
+  // apply ends a map still open.
+  // Full-screen passes are the dearest thing on llvmpipe (about 1 ms each at 1280x720), so
+  // the multiplying part of the post pass (tint, contrast, black vignette, grain) rides in
+  // the light map when it can: given to end_light_map, or when apply_post directly follows
+  // apply_light_map. It then also covers unlit draws made between the two calls; apply_post
+  // must still be called at its place for the rest of the pass.
   void begin_light_map(Color ambient);
   void draw_light(const LightDraw& l);
+  void end_light_map(const PostDraw* post = nullptr);
   void apply_light_map();
 
   void apply_post(const PostDraw& p);
@@ -99,7 +106,10 @@ class Device {
 
   void present();
 
-  // The last composed frame at logical size, RGBA, row 0 at the top.
+  // The last presented frame, RGBA, row 0 at the top. Off screen: at logical size, always
+  // available. In a window: the letterboxed picture at window pixels, available only for a
+  // frame presented after capture_next_frame() (reading back stalls the pipeline).
+  void capture_next_frame();
   bool read_pixels(std::vector<std::uint8_t>& rgba, int& w, int& h);
   bool save_png(const std::string& path);
 

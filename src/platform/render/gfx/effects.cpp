@@ -9,7 +9,7 @@ namespace tw::gfx {
 
 void Device::begin_light_map(Color ambient) {
   Impl& d = *impl_;
-  if (!d.drawing()) return;
+  if (!d.drawing(false)) return;
   if (!d.target_stack.empty()) log_warning("gfx: light map begun inside a render target");
   d.in_light_map = true;
   d.set_target(d.light);
@@ -22,66 +22,139 @@ void Device::begin_light_map(Color ambient) {
 
 void Device::draw_light(const LightDraw& l) {
   Impl& d = *impl_;
-  if (!d.drawing()) return;
-  if (!d.in_light_map) {
-    if (!d.warned_light) log_warning("gfx: draw_light outside begin_light_map/apply_light_map ignored");
+  if (!d.in_frame || !d.in_light_map) {
+    if (!d.warned_light) log_warning("gfx: draw_light outside begin_light_map/end_light_map ignored");
     d.warned_light = true;
     return;
   }
-  d.mesh.clear();
-  append_light_mesh(l, d.mesh);
-  d.submit(d.mesh, nullptr, Blend::Additive);
+  if (l.outer_radius <= 0) return;
+  // Lights collect into one batch, sent when the map ends or something else is drawn into it.
+  std::size_t first = d.light_batch.vertices.size();
+  append_light_mesh(l, d.light_batch);
+  SDL_FRect tile = d.gradient_uv(l.inner_radius / l.outer_radius);
+  for (std::size_t i = first; i < d.light_batch.vertices.size(); ++i) {
+    Vec2& uv = d.light_batch.vertices[i].uv;
+    uv = {tile.x + uv.x * tile.w, tile.y + uv.y * tile.h};
+  }
+}
+
+void Device::end_light_map(const PostDraw* post) {
+  Impl& d = *impl_;
+  if (!d.drawing(false) || !d.in_light_map) return;  // drawing() also sends the light batch
+  if (post) {
+    d.post_multiply(*post, true);
+    d.post_fused = true;
+  }
+  d.in_light_map = false;
+  d.light_ready = true;
+  SDL_RenderSetScale(d.renderer, 1, 1);
+  d.set_target(d.current_target());
 }
 
 void Device::apply_light_map() {
   Impl& d = *impl_;
-  if (!d.drawing() || !d.in_light_map) return;
-  d.in_light_map = false;
-  SDL_RenderSetScale(d.renderer, 1, 1);
-  d.set_target(d.current_target());
-  SDL_FRect dst{0, 0, static_cast<float>(d.def.logical_w), static_cast<float>(d.def.logical_h)};
-  SDL_RenderCopyF(d.renderer, d.light, nullptr, &dst);
+  if (!d.drawing(false)) return;
+  end_light_map();
+  if (!d.light_ready) return;
+  d.light_ready = false;
+  // The multiply itself happens at the next call: if that is apply_post, the post pass's own
+  // multiply rides along in the light map and the frame saves a full-screen pass.
+  d.light_pending = true;
+}
+
+namespace {
+
+struct PostPlan {
+  float contrast = 1;
+  Color mul = Color::white();
+  bool vignette = false, black_vignette = false, grain = false;
+  bool has_multiply() const { return !(mul == Color::white()) || black_vignette || grain; }
+};
+
+PostPlan plan_post(const PostDraw& p) {
+  PostPlan pl;
+  pl.contrast = p.grading ? clamp01(p.grade_contrast) : 1.0f;
+  float c = pl.contrast;
+  if (p.grading) pl.mul = {clamp01(p.grade_tint.r) * c, clamp01(p.grade_tint.g) * c, clamp01(p.grade_tint.b) * c, 1};
+  pl.vignette = p.vignette && p.vignette_strength > 0;
+  pl.black_vignette = pl.vignette && p.vignette_color.r <= 0 && p.vignette_color.g <= 0 && p.vignette_color.b <= 0;
+  pl.grain = p.grain && p.grain_amount > 0;
+  return pl;
+}
+
+}  // namespace
+
+// Every full-screen pass costs about as much as 500 sprites on llvmpipe, so the tint, the
+// contrast scale, a black vignette and the grain make one multiply pass, and with lights that
+// multiply goes into the light map instead:
+//   out = in * light * tint * contrast * (1 - vignette) * grain + grey * (1 - contrast) + lift
+void Device::Impl::post_multiply(const PostDraw& p, bool into_light_map) {
+  PostPlan pl = plan_post(p);
+  if (!pl.has_multiply()) return;
+  float w = static_cast<float>(def.logical_w), h = static_cast<float>(def.logical_h);
+  Mesh& m = mesh;
+  m.clear();
+  if (pl.black_vignette) {
+    append_vignette_mesh(def.logical_w, def.logical_h, p.vignette_strength, p.vignette_softness, p.vignette_color, m);
+  } else {
+    m.vertices = {{{0, 0}, {}, {}}, {{w, 0}, {}, {}}, {{0, h}, {}, {}}, {{w, h}, {}, {}}};
+    for (auto& v : m.vertices) v.color.a = 0;
+    m.indices = {0, 2, 1, 1, 2, 3};
+  }
+  float ox = 0, oy = 0;
+  if (pl.grain) {
+    bake_grain(to_u8(p.grain_amount));
+    std::uint32_t hsh = (p.grain_moving ? p.grain_frame : 0) * 2654435761u;
+    ox = static_cast<float>(hsh % static_cast<std::uint32_t>(grain_w - light_w));
+    oy = static_cast<float>((hsh >> 12) % static_cast<std::uint32_t>(grain_h - light_h));
+  }
+  float div = static_cast<float>(def.light_map_divisor);
+  for (Vertex& v : m.vertices) {
+    float keep = pl.black_vignette ? 1 - v.color.a : 1.0f;
+    v.color = {pl.mul.r * keep, pl.mul.g * keep, pl.mul.b * keep, 1};
+    v.uv = {(v.pos.x / div + ox) / static_cast<float>(grain_w), (v.pos.y / div + oy) / static_cast<float>(grain_h)};
+  }
+  if (into_light_map) {
+    SDL_Texture* back = SDL_GetRenderTarget(renderer);
+    if (back != light) set_target(light);
+    SDL_RenderSetScale(renderer, 1 / div, 1 / div);
+    submit_raw(m, pl.grain ? grain : nullptr, SDL_BLENDMODE_MOD);
+    if (back != light) {
+      SDL_RenderSetScale(renderer, 1, 1);
+      set_target(back);
+    }
+  } else {
+    submit_raw(m, pl.grain ? grain : nullptr, SDL_BLENDMODE_MOD);
+  }
 }
 
 void Device::apply_post(const PostDraw& p) {
   Impl& d = *impl_;
-  if (!d.drawing()) return;
-  float w = static_cast<float>(d.def.logical_w), h = static_cast<float>(d.def.logical_h);
-  if (p.grading) {
-    // out = in * tint * contrast + mid grey * (1 - contrast) + lift: one multiply, one add.
-    float c = clamp01(p.grade_contrast);
-    Color mul{clamp01(p.grade_tint.r) * c, clamp01(p.grade_tint.g) * c, clamp01(p.grade_tint.b) * c, 1};
-    if (!(mul == Color::white())) {
-      SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_MOD);
-      SDL_SetRenderDrawColor(d.renderer, to_u8(mul.r), to_u8(mul.g), to_u8(mul.b), 255);
-      SDL_FRect all{0, 0, w, h};
-      SDL_RenderFillRectF(d.renderer, &all);
-    }
-    float grey = 0.5f * (1 - c);
-    Color add{grey + std::max(0.0f, p.grade_lift.r), grey + std::max(0.0f, p.grade_lift.g),
-              grey + std::max(0.0f, p.grade_lift.b), 1};
-    if (add.r > 0 || add.g > 0 || add.b > 0) draw_rect({0, 0, w, h}, add, Blend::Additive);
+  if (!d.in_frame) {
+    d.drawing();  // the warning
+    return;
   }
-  if (p.vignette && p.vignette_strength > 0) {
+  // Lights applied just before: the multiply can still ride along in the light map.
+  if (d.light_pending && !d.post_fused) {
+    d.post_multiply(p, true);
+    d.post_fused = true;
+  }
+  if (!d.drawing()) return;
+  if (!d.post_fused) d.post_multiply(p, false);
+  d.post_fused = false;
+  PostPlan pl = plan_post(p);
+  float w = static_cast<float>(d.def.logical_w), h = static_cast<float>(d.def.logical_h);
+  if (pl.vignette && !pl.black_vignette) {
     d.mesh.clear();
     append_vignette_mesh(d.def.logical_w, d.def.logical_h, p.vignette_strength, p.vignette_softness, p.vignette_color,
                          d.mesh);
     d.submit(d.mesh, nullptr, Blend::Alpha);
   }
-  if (p.grain && p.grain_amount > 0) {
-    // Multiply by 1 - amount * (1 - noise): specks only darken, so black stays black.
-    Uint8 a = to_u8(p.grain_amount);
-    SDL_SetTextureColorMod(d.grain, a, a, a);
-    SDL_SetTextureAlphaMod(d.grain, a);
-    std::uint32_t f = p.grain_moving ? p.grain_frame : 0;
-    std::uint32_t hsh = f * 2654435761u;
-    int ox = -static_cast<int>(hsh % static_cast<std::uint32_t>(d.grain_size));
-    int oy = -static_cast<int>((hsh >> 12) % static_cast<std::uint32_t>(d.grain_size));
-    for (int y = oy; y < d.def.logical_h; y += d.grain_size)
-      for (int x = ox; x < d.def.logical_w; x += d.grain_size) {
-        SDL_Rect dst{x, y, d.grain_size, d.grain_size};
-        SDL_RenderCopy(d.renderer, d.grain, nullptr, &dst);
-      }
+  if (p.grading) {
+    float grey = 0.5f * (1 - pl.contrast);
+    Color add{grey + std::max(0.0f, p.grade_lift.r), grey + std::max(0.0f, p.grade_lift.g),
+              grey + std::max(0.0f, p.grade_lift.b), 1};
+    if (add.r > 0 || add.g > 0 || add.b > 0) draw_rect({0, 0, w, h}, add, Blend::Additive);
   }
 }
 

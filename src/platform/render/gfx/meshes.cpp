@@ -20,22 +20,15 @@ float angular_falloff(float rel_deg, float inner_span, float outer_span) {
   return 1 - smoothstep01((a - half_in) / (half_out - half_in));
 }
 
-// Radial rings between inner and outer radius; Gouraud shading between five rings follows
-// the smoothstep closely enough that no banding shows at game light sizes.
-constexpr float kRingT[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
-
 }  // namespace
 
 float light_falloff(const LightDraw& l, Vec2 p) {
   if (l.outer_radius <= 0 || l.outer_angle <= 0 || l.intensity <= 0) return 0;
   float outer_span = std::min(l.outer_angle, 360.0f);
   float inner_span = clampf(l.inner_angle, 0, outer_span);
-  float inner_r = clampf(l.inner_radius, 0, l.outer_radius);
   Vec2 d = p - l.center;
   float dist = d.length();
-  if (dist >= l.outer_radius) return 0;
-  float radial = 1;
-  if (dist > inner_r) radial = 1 - smoothstep01((dist - inner_r) / (l.outer_radius - inner_r));
+  float radial = light_radial_falloff(dist / l.outer_radius, clamp01(l.inner_radius / l.outer_radius));
   if (dist < 1e-4f) return radial;
   // Angle of d relative to the light's direction, counter-clockwise on screen.
   float abs_deg = std::atan2(-d.x, -d.y) * kRad2Deg;
@@ -43,63 +36,60 @@ float light_falloff(const LightDraw& l, Vec2 p) {
   return radial * angular_falloff(rel, inner_span, outer_span);
 }
 
+float light_radial_falloff(float d, float inner_ratio) {
+  if (d >= 1) return 0;
+  if (d <= inner_ratio) return 1;
+  return 1 - smoothstep01((d - inner_ratio) / (1 - inner_ratio));
+}
+
 void append_light_mesh(const LightDraw& l, Mesh& out) {
   if (l.outer_radius <= 0 || l.outer_angle <= 0 || l.intensity <= 0) return;
   float outer_span = std::min(l.outer_angle, 360.0f);
   float inner_span = clampf(l.inner_angle, 0, outer_span);
-  float inner_r = clampf(l.inner_radius, 0, l.outer_radius);
-
-  // Angular samples across the cone, with the inner edges as exact samples.
-  int full_segments = static_cast<int>(clampf(l.outer_radius / 5.0f, 20, 64));
-  float step = 360.0f / static_cast<float>(full_segments);
-  int n = std::max(2, static_cast<int>(std::ceil(outer_span / step)));
-  float angles[80];
+  // The radial falloff comes from the gradient texture; the mesh carries only the angular
+  // falloff in its colours. Few triangles per light matter: llvmpipe sets triangles up on the
+  // calling thread, and five rings of a few dozen segments cost 0.1 ms per light there.
+  bool soft_edge = inner_span < outer_span && !(outer_span >= 360 && inner_span >= 360);
+  float max_step = soft_edge ? 7.5f : 30.0f;
+  int n = std::max(1, static_cast<int>(std::ceil(outer_span / max_step)));
+  float angles[64];
   int count = 0;
-  for (int i = 0; i <= n && count < 76; ++i) angles[count++] = -outer_span * 0.5f + outer_span * static_cast<float>(i) / static_cast<float>(n);
+  for (int i = 0; i <= n && count < 60; ++i)
+    angles[count++] = -outer_span * 0.5f + outer_span * static_cast<float>(i) / static_cast<float>(n);
   if (inner_span > 0 && inner_span < outer_span) {
     angles[count++] = -inner_span * 0.5f;
     angles[count++] = inner_span * 0.5f;
     std::sort(angles, angles + count);
   }
-
-  auto tint = [&](float f) {
-    float k = f * l.intensity;
-    return Color{l.color.r * k, l.color.g * k, l.color.b * k, 1};
-  };
-
-  int base = static_cast<int>(out.vertices.size());
-  out.vertices.push_back({l.center, tint(1), {}});
-  // Rings: the inner radius (full strength) then the falloff rings out to the outer radius.
-  float ring_r[6];
-  float ring_f[6];
-  int rings = 0;
-  if (inner_r > 0.5f) {
-    ring_r[rings] = inner_r;
-    ring_f[rings++] = 1;
+  float step = outer_span / static_cast<float>(n);
+  // The rim circumscribes the circle, so the chords never cut the falloff short.
+  float rim = l.outer_radius / std::cos(std::min(step, 60.0f) * 0.5f * kDeg2Rad);
+  float uv_scale = 0.5f / (kLightTextureReach * l.outer_radius);
+  auto uv_of = [&](Vec2 p) { return Vec2{0.5f + (p.x - l.center.x) * uv_scale, 0.5f + (p.y - l.center.y) * uv_scale}; };
+  Color ray[64];
+  Vec2 rim_p[64];
+  for (int i = 0; i < count; ++i) {
+    float k = angular_falloff(angles[i], inner_span, outer_span) * l.intensity;
+    ray[i] = {l.color.r * k, l.color.g * k, l.color.b * k, 1};
+    // SDL's software rasteriser covers an exactly vertical or horizontal shared edge twice
+    // or not at all, which additive light shows as a bright or dark streak; a quarter degree
+    // off axis it behaves.
+    float a = l.direction + angles[i];
+    float axis = std::remainder(a, 90.0f);
+    if (std::fabs(axis) < 0.05f) a += 0.25f;
+    rim_p[i] = l.center + screen_dir(a) * rim;
   }
-  for (float t : kRingT) {
-    if (t == 0 && rings > 0) continue;
-    float r = inner_r + (l.outer_radius - inner_r) * t;
-    if (r < 0.5f) continue;
-    ring_r[rings] = r;
-    ring_f[rings++] = 1 - smoothstep01(t);
-  }
-  for (int k = 0; k < rings; ++k) {
-    for (int i = 0; i < count; ++i) {
-      float af = angular_falloff(angles[i], inner_span, outer_span);
-      Vec2 p = l.center + screen_dir(l.direction + angles[i]) * ring_r[k];
-      out.vertices.push_back({p, tint(ring_f[k] * af), {}});
-    }
-  }
-  auto ring_index = [&](int k, int i) { return base + 1 + k * count + i; };
+  // Each triangle has its own centre vertex with the mean of its two rays, so a dark cone
+  // edge stays nearly dark all the way in; one shared full-strength centre would leak light
+  // along it. (Degenerate triangles would do it exactly, but SDL's software renderer takes
+  // such pairs for rectangles and draws them wrongly.)
   for (int i = 0; i + 1 < count; ++i) {
-    out.indices.insert(out.indices.end(), {base, ring_index(0, i), ring_index(0, i + 1)});
-  }
-  for (int k = 0; k + 1 < rings; ++k) {
-    for (int i = 0; i + 1 < count; ++i) {
-      int a = ring_index(k, i), b = ring_index(k, i + 1), c = ring_index(k + 1, i), d = ring_index(k + 1, i + 1);
-      out.indices.insert(out.indices.end(), {a, c, b, b, c, d});
-    }
+    int b = static_cast<int>(out.vertices.size());
+    Color mid{(ray[i].r + ray[i + 1].r) * 0.5f, (ray[i].g + ray[i + 1].g) * 0.5f, (ray[i].b + ray[i + 1].b) * 0.5f, 1};
+    out.vertices.push_back({l.center, mid, {0.5f, 0.5f}});
+    out.vertices.push_back({rim_p[i], ray[i], uv_of(rim_p[i])});
+    out.vertices.push_back({rim_p[i + 1], ray[i + 1], uv_of(rim_p[i + 1])});
+    out.indices.insert(out.indices.end(), {b, b + 1, b + 2});
   }
 }
 

@@ -18,7 +18,15 @@ struct Mesh {
 // approximates (smooth from inner to outer radius and from inner to outer angle).
 float light_falloff(const LightDraw& light, Vec2 point);
 
-// Appends the light as fans and rings; vertex colours are colour * intensity * falloff.
+// The radial part of the falloff at d = distance / outer radius: 1 up to the inner ratio, a
+// smoothstep down to 0 at d = 1.
+float light_radial_falloff(float d, float inner_ratio);
+
+// The light gradient texture spans +-kLightTextureReach outer radii around its centre.
+constexpr float kLightTextureReach = 1.25f;
+
+// Appends the light as a fan to be drawn with the gradient texture for its inner ratio:
+// uv locates each vertex in that texture; colours are colour * intensity * angular falloff.
 void append_light_mesh(const LightDraw& light, Mesh& out);
 
 // Appends the swept part of the fill; uv is 0..1 over `rect`.
