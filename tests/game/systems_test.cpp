@@ -1,0 +1,267 @@
+// Souls, the stored night and the scene changes around a night, on the real store and runtime.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.hpp"
+#include "platform/core/files.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/prefs.hpp"
+#include "platform/core/scene_fade.hpp"
+#include "play/load_game.hpp"
+#include "play/scene_changer.hpp"
+#include "progression/systems.hpp"
+#include "scenes/placeholder_scenes.hpp"
+
+namespace {
+
+int count_lines(const std::string& text, tw::LogLevel level) {
+  int n = 0;
+  for (const auto& l : tw::log_lines()) n += (l.text == text && l.level == level) ? 1 : 0;
+  return n;
+}
+
+// A store kept in a file through a counting file layer, so a test can tell whether a save ran.
+struct Store : ::testing::Test {
+  tw::FailingFileSystem fs;
+  std::string path = ::testing::TempDir() + "systems_test_prefs.json";
+  std::unique_ptr<tw::Prefs> store;
+
+  void SetUp() override {
+    tw::log_set_echo(false);
+    std::remove(path.c_str());
+    store = std::make_unique<tw::Prefs>(path, fs);
+    tw::set_prefs(store.get());
+    tw::log_clear();
+  }
+  void TearDown() override {
+    tw::set_prefs(nullptr);
+    std::remove(path.c_str());
+  }
+  int saves() const { return fs.calls(tw::FileOp::Rename); }
+  // What a fresh load of the file holds: what reached permanent storage.
+  int on_disk(const char* key) const {
+    tw::FailingFileSystem reader;
+    tw::Prefs again(path, reader);
+    return again.get_int(key, -12345);
+  }
+};
+
+TEST(Reward, SinglePrecisionFloorOfDogsPlusFourPerNight) {
+  struct Case {
+    int dogs, level, reward;
+  };
+  const Case cases[] = {
+      {0, 1, 4},   {7, 2, 15}, {5, 3, 17}, {4, 3, 16}, {0, 0, 0},
+      {-3, 0, -3},                     // not refused here; AddMoney refuses what is not positive
+      {16777217, 0, 16777216},         // float loses the last unit above 2^24
+      {16777215, 1, 16777220},         // 16777219 is not a float either; rounds to even
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dogs) + " dogs, night " + std::to_string(c.level));
+    EXPECT_EQ(Systems::LevelCompleted::calculateSoulReward(c.dogs, c.level), c.reward);
+  }
+  // Beyond int the conversion would be undefined: capped, with a warning.
+  tw::log_set_echo(false);
+  tw::log_clear();
+  EXPECT_EQ(Systems::LevelCompleted::calculateSoulReward(INT_MAX, 4), INT_MAX);
+  EXPECT_EQ(Systems::LevelCompleted::calculateSoulReward(INT_MIN, -4), INT_MIN);
+  ASSERT_EQ(tw::log_lines().size(), 1u);
+  EXPECT_EQ(tw::log_lines()[0].level, tw::LogLevel::Warning);
+}
+
+TEST_F(Store, AddAndRemoveChangeTheBalanceAndSave) {
+  Systems::Money::AddMoney(5);  // absent balance counts as 0
+  EXPECT_EQ(store->get_int("Souls"), 5);
+  EXPECT_EQ(saves(), 1);
+  EXPECT_EQ(on_disk("Souls"), 5);
+  Systems::Money::AddMoney(12);
+  EXPECT_EQ(on_disk("Souls"), 17);
+
+  store->set_int("Souls", 3);
+  Systems::Money::RemoveMoney(5);  // no floor: the shop checks first
+  EXPECT_EQ(store->get_int("Souls"), -2);
+  EXPECT_EQ(on_disk("Souls"), -2);
+  EXPECT_TRUE(tw::log_lines().empty());
+}
+
+TEST_F(Store, NonPositiveAmountsWarnAndWriteNothing) {
+  store->set_int("Souls", 9);
+  const int before = saves();
+  int n = 0;
+  for (int amount : {0, -1, INT_MIN}) {
+    SCOPED_TRACE(amount);
+    Systems::Money::AddMoney(amount);
+    Systems::Money::RemoveMoney(amount);
+    n += 2;
+    EXPECT_EQ(store->get_int("Souls"), 9);
+    EXPECT_EQ(count_lines("Wrong money value", tw::LogLevel::Warning), n);
+  }
+  EXPECT_EQ(saves(), before);
+  EXPECT_EQ(on_disk("Souls"), -12345);  // the 9 never reached the file either
+}
+
+TEST_F(Store, BalanceSaturatesInsteadOfWrapping) {
+  store->set_int("Souls", INT_MAX - 1);
+  Systems::Money::AddMoney(10);
+  EXPECT_EQ(store->get_int("Souls"), INT_MAX);
+  store->set_int("Souls", INT_MIN + 1);
+  Systems::Money::RemoveMoney(10);
+  EXPECT_EQ(store->get_int("Souls"), INT_MIN);
+  int warnings = 0;
+  for (const auto& l : tw::log_lines()) warnings += l.level == tw::LogLevel::Warning;
+  EXPECT_EQ(warnings, 2);
+}
+
+TEST_F(Store, ResetShopDataSetsPerksAndTwoBonusesWithoutSaving) {
+  store->set_int("Axe", 3);
+  store->set_int("Eye", 2);
+  store->set_int("Sprint", 4);
+  store->set_float("Axebonus", 1.8f);
+  store->set_float("Sprintbonus", 2.25f);
+  Systems::Money::ResetShopData();
+  EXPECT_EQ(store->get_int("Axe"), 1);
+  EXPECT_EQ(store->get_int("Eye"), 1);
+  EXPECT_EQ(store->get_int("Sprint"), 1);
+  EXPECT_FLOAT_EQ(store->get_float("Axebonus"), 1.0f);
+  EXPECT_FLOAT_EQ(store->get_float("Eyebonus"), 2.0f);
+  EXPECT_FLOAT_EQ(store->get_float("Sprintbonus"), 2.25f);
+  EXPECT_EQ(saves(), 0);
+}
+
+TEST_F(Store, SaveStoresNightsUpToFourOnly) {
+  struct Case {
+    int level;
+    int stored;  // what "Level" holds afterwards (it starts at 2)
+    const char* line;
+    tw::LogLevel at;
+  };
+  const Case cases[] = {
+      {4, 4, nullptr, tw::LogLevel::Plain},
+      {3, 3, nullptr, tw::LogLevel::Plain},
+      {5, 2, "Max Level Reached", tw::LogLevel::Plain},
+      {INT_MAX, 2, "Max Level Reached", tw::LogLevel::Plain},
+      {0, 2, "LoadGame: night 0 is below 1, nothing stored", tw::LogLevel::Warning},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    store->set_int("Level", 2);
+    store->save();
+    tw::log_clear();
+    const int before = saves();
+    LoadGame::Save(c.level);
+    EXPECT_EQ(store->get_int("Level"), c.stored);
+    EXPECT_EQ(on_disk("Level"), c.stored);
+    if (c.line) {
+      EXPECT_EQ(count_lines(c.line, c.at), 1);
+      EXPECT_EQ(saves(), before);
+    } else {
+      EXPECT_TRUE(tw::log_lines().empty());
+      EXPECT_EQ(saves(), before + 1);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scene changes
+
+struct Scenes : ::testing::Test {
+  tw::Engine engine;
+  tw::Prefs mem;
+  void SetUp() override {
+    tw::log_set_echo(false);
+    tw::set_prefs(&mem);
+    register_placeholder_scenes(engine);
+    tw::log_clear();
+  }
+  void TearDown() override { tw::set_prefs(nullptr); }
+  void seconds(double s) { engine.run_frames(static_cast<int>(s * 50 + 0.5), 0.02); }
+  bool logged(const std::string& part) const {
+    for (const auto& l : tw::log_lines())
+      if (l.text.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(Scenes, ChangeSceneFadesToBlackAtSpeedOne) {
+  engine.load_now("CountRewards");
+  SceneChanger::ChangeScene("TheVoid");
+  ASSERT_TRUE(tw::scene_fade().busy());
+  EXPECT_EQ(tw::scene_fade().color().r, 0);
+  EXPECT_EQ(tw::scene_fade().color().a, 1);
+  seconds(0.5);
+  EXPECT_NEAR(tw::scene_fade().alpha(), 0.5f, 0.03f);
+  EXPECT_EQ(engine.scene_name(), "CountRewards");
+  seconds(0.52);
+  EXPECT_EQ(engine.scene_name(), "TheVoid");
+}
+
+// Each stand-in says what comes there and goes on to its scene, some after input only.
+TEST_F(Scenes, StandInsMoveAlongTheChain) {
+  struct Case {
+    const char* scene;
+    int level;
+    bool needsInput;
+    const char* next;
+    int levelAfter;
+  };
+  const Case cases[] = {
+      {"DeathTip", 2, false, "BedRoom", 2},
+      {"CountRewards", 3, false, "BedRoom", 3},
+      {"TheVoid", 3, false, "BedRoom", 4},  // as the knife after night 3
+      {"TheVoid", 4, false, "Menu", 4},     // the end sequence, then the menu
+      {"Menu", 2, true, "BedRoom", 2},
+      {"BedRoom", 2, true, "Gameplay", 2},
+  };
+  engine.register_scene("Gameplay", [](tw::Scene&) {});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.scene) + " on night " + std::to_string(c.level));
+    mem.set_int("Level", c.level);
+    mem.set_int("DogsKilled", 6);
+    mem.set_int("Souls", 10);
+    tw::log_clear();
+    ASSERT_TRUE(engine.load_now(c.scene));
+    seconds(0.1);
+    EXPECT_TRUE(logged(std::string(c.scene) + ": "));
+    if (c.needsInput) {
+      seconds(5);
+      EXPECT_FALSE(tw::scene_fade().busy());
+      EXPECT_EQ(engine.scene_name(), c.scene);
+      engine.input().push_key(tw::Key::Space, true);
+      seconds(0.1);
+      engine.input().push_key(tw::Key::Space, false);
+      EXPECT_TRUE(tw::scene_fade().busy());
+      seconds(1.2);
+    } else {
+      seconds(2.5);  // a few seconds to read it
+      EXPECT_EQ(engine.scene_name(), c.scene);
+      seconds(4);
+    }
+    EXPECT_EQ(engine.scene_name(), c.next);
+    EXPECT_EQ(mem.get_int("Level"), c.levelAfter);
+    EXPECT_EQ(mem.get_int("Souls"), 10);  // nothing banked by a stand-in
+    seconds(1.2);  // let the fade in end before the next case
+  }
+}
+
+TEST_F(Scenes, FirstLaunchMenuStoresNightOneAndHomeWithoutNightStays) {
+  ASSERT_TRUE(engine.load_now("Menu"));
+  engine.input().push_key(tw::Key::Enter, true);
+  seconds(0.1);
+  engine.input().push_key(tw::Key::Enter, false);
+  EXPECT_EQ(mem.get_int("Level"), 1);
+  seconds(2.5);
+  ASSERT_EQ(engine.scene_name(), "BedRoom");
+  // No "Gameplay" registered: a warning, and home stays.
+  engine.input().push_mouse_button(true);
+  seconds(0.1);
+  engine.input().push_mouse_button(false);
+  EXPECT_TRUE(logged("scene \"Gameplay\" is not built yet"));
+  seconds(2);
+  EXPECT_EQ(engine.scene_name(), "BedRoom");
+}
+
+}  // namespace
