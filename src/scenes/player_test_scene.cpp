@@ -1,7 +1,7 @@
 // "PlayerTest": a lit clearing with the player and nothing else, for trying the controller by
-// hand and for console scripts. A "Biter" stands in for a dog (its Bite operation bites the
-// player as a dog would), two hidden poem pages wait for readPoem1/readPoem2, and three totems'
-// worth of progress light end the night.
+// hand and for console scripts. A "Rig" stands in for a dog (its Bite operation bites the
+// player as a dog would) and shows where the player is; two hidden poem pages wait for
+// readPoem1/readPoem2, and three totems' worth of progress light end the night.
 #include "scenes/player_test_scene.hpp"
 
 #include <memory>
@@ -17,24 +17,40 @@
 
 namespace {
 
-// Bites the player from where it stands, as a dog does.
-class PlayerTestBiter : public tw::Component {
-  TW_COMPONENT(PlayerTestBiter)
+// The script's helper: bites the player from where it stands, as a dog does, and shows where
+// the player is (scripts compare numbers with a tolerance, positions as plain fields).
+class PlayerTestRig : public tw::Component {
+  TW_COMPONENT(PlayerTestRig)
  public:
   float power = 4;
   int bites = 0;
+  float playerX = 0;
+  float playerY = 0;
   void Bite() {
-    tw::GameObject* p = scene().find("Player");
-    movement* m = p ? p->get_component<movement>() : nullptr;
+    movement* m = player();
     if (!m) return;
-    const tw::Vec3 d = transform().position() - p->transform().position();
+    const tw::Vec3 d = transform().position() - m->transform().position();
     m->GetHit(1, {d.x, d.y}, power);
     ++bites;
+  }
+  void update() override {
+    if (movement* m = player()) {
+      playerX = m->transform().position().x;
+      playerY = m->transform().position().y;
+    }
   }
   void fields(tw::Fields& f) override {
     f.add("power", power);
     f.add("bites", bites);
+    f.add("playerX", playerX);
+    f.add("playerY", playerY);
     f.op("Bite", [this] { Bite(); });
+  }
+
+ private:
+  movement* player() const {
+    tw::GameObject* p = scene().find("Player");
+    return p ? p->get_component<movement>() : nullptr;
   }
 };
 
@@ -111,10 +127,10 @@ void build_player_test(tw::Scene& s) {
   poem1.set_active(false);
   poem2.set_active(false);
 
-  tw::GameObject& biter = s.create_object("Biter");
-  biter.transform().set_position({2, 0, 0});
-  biter.add_component<PlayerTestBiter>();
-  biter.add_component<tw::SpriteRenderer>().sprite = tw::content::sprite("dog_run");
+  tw::GameObject& rig = s.create_object("Rig");
+  rig.transform().set_position({2, 0, 0});
+  rig.add_component<PlayerTestRig>();
+  rig.add_component<tw::SpriteRenderer>().sprite = tw::content::sprite("dog_run");
 
   auto blood = std::make_shared<SpriteSheet>();
   blood->sprites.resize(1);

@@ -14,6 +14,7 @@
 #include "platform/core/random.hpp"
 #include "platform/core/scene_fade.hpp"
 #include "play/movement.hpp"
+#include "progression/revive_manager.hpp"
 
 namespace {
 
@@ -636,6 +637,105 @@ TEST_F(Player, DeathOutsideTheNightLogsOnceAndIsFinal) {
   EXPECT_EQ(m->playerState, movement::State::Death);
   engine.run_frames(260, kStep);
   EXPECT_EQ(engine.scene_name(), "DeathTip");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The revive offer, seen from the controller
+
+struct Revive : Player {
+  ReviveManager* offer = nullptr;
+  void build_night(float attackSpeed = 1) {
+    build("Gameplay", [&](movement& pm) {
+      offer = &pm.game_object().add_component<ReviveManager>();
+      offer->player = &pm;
+      pm.attackSpeed = attackSpeed;
+    });
+  }
+  // What the gameplay manager's respawn does 0.2 real seconds after the click.
+  void resume() {
+    m->playerState = movement::State::Move;
+    m->playerIsDead = false;
+    engine.time().set_time_scale(1);
+    tw::set_audio_volume(1);
+  }
+  std::vector<std::string> lines_with(const std::vector<std::string>& wanted) const {
+    std::vector<std::string> out;
+    for (const auto& l : tw::log_lines())
+      for (const auto& w : wanted)
+        if (l.text == w) out.push_back(w);
+    return out;
+  }
+  // Real seconds stepped until pred holds (frames of 0.02 s, whatever the time scale).
+  double real_until(const std::function<bool()>& pred, int max_frames) {
+    for (int i = 0; i < max_frames; ++i) {
+      if (pred()) return i * kStep;
+      engine.frame(kStep);
+    }
+    return -1;
+  }
+};
+
+TEST_F(Revive, OfferRunsOutFreezingFromOneSecondThenDeathPicture) {
+  build_night();
+  tw::log_clear();
+  m->death(2, "begin stomped");
+  step();  // handled: the offer starts
+  EXPECT_NEAR(real_until([&] { return engine.time().time_scale() == 0; }, 100), 1.0, 0.05);
+  EXPECT_FLOAT_EQ(tw::audio_volume(), 0);
+  // The countdown ends 7 real seconds after the offer, 6 after the freeze.
+  EXPECT_NEAR(real_until([&] { return engine.time().time_scale() == 1; }, 400), 6.0, 0.05);
+  EXPECT_FLOAT_EQ(tw::audio_volume(), 1);
+  EXPECT_EQ(lines_with({"Revive Proposition", "Player rejected Revive", "Player Revived"}),
+            (std::vector<std::string>{"Revive Proposition", "Player rejected Revive"}));
+  // The final death: the picture screen 4 real seconds after the countdown.
+  EXPECT_NEAR(real_until([&] { return tw::scene_fade().busy(); }, 300), 4.0, 0.05);
+  engine.run_frames(60, kStep);
+  EXPECT_EQ(engine.scene_name(), "DeathTip");
+}
+
+TEST_F(Revive, AcceptingClearsAnInterruptedAttackAndASecondDeathIsFinal) {
+  build_night(0.5f);  // circle on from 1.2 s to 2 s, locked for 2 s
+  m->attackClicked();
+  step(15);
+  m->death(2, "begin stomped");
+  step();
+  real_until([&] { return engine.time().time_scale() == 0; }, 100);
+  ASSERT_TRUE(axe->enabled());  // frozen in the hit window
+  ASSERT_TRUE(m->isAttacking);
+  engine.run_frames(150, kStep);  // 3 s into the freeze: 3 left on the countdown
+
+  m->ReviveAccepted();
+  EXPECT_TRUE(m->reviveAccepted);
+  EXPECT_TRUE(logged("Player Revived"));
+  EXPECT_FLOAT_EQ(engine.time().time_scale(), 0);  // until the respawn resumes play
+  // The attack ended as its last steps would have.
+  EXPECT_FALSE(axe->enabled());
+  EXPECT_FALSE(m->isAttacking);
+  EXPECT_FALSE(m->anim->get_bool("attack"));
+  EXPECT_FLOAT_EQ(m->anim->speed, 1);
+  EXPECT_TRUE(m->audioS->loop);
+  // The offer's countdown and the freeze were stopped: nothing changes scene or time.
+  engine.run_frames(10, kStep);
+  resume();
+  engine.run_frames(300, kStep);
+  EXPECT_FLOAT_EQ(engine.time().time_scale(), 1);
+  EXPECT_FALSE(tw::scene_fade().busy());
+  EXPECT_FALSE(logged("Player rejected Revive"));
+  EXPECT_EQ(m->playerState, movement::State::Move);
+  m->attackClicked();
+  EXPECT_TRUE(m->isAttacking);  // the weapon works again
+  step(110);
+
+  // A second death this night: no offer, the picture 4 real seconds later, footsteps removed.
+  tw::log_clear();
+  tw::Ref<tw::AudioSource> footsteps = m->audioS;
+  m->death(3, "");
+  step();
+  EXPECT_FALSE(logged("Revive Proposition"));
+  EXPECT_FLOAT_EQ(engine.time().time_scale(), 1);
+  step(16);
+  EXPECT_FALSE(footsteps);
+  EXPECT_NEAR(real_until([&] { return tw::scene_fade().busy(); }, 300), 4.0 - 17 * kStep, 0.05);
 }
 
 // ---------------------------------------------------------------------------------------------
