@@ -273,3 +273,29 @@ TEST_F(PhysicsFixture, ShapeChangesKeepOverlapsAndRaisingTheRadiusEnters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhysicsFixture, AColliderMarkedForRemovalIsOutOfTheWorldForTheRestOfTheFrame) {
+  // A frame of two steps: a dog killed in the first neither pushes nor reports in the second.
+  GameObject& weapon = obj("weapon", {0, 0});
+  circle(weapon, 0.5f, true);
+  GameObject& ball = obj("ball", {3, 0});
+  auto& ball_rb = body(ball);
+  circle(ball, 0.5f);
+  GameObject& dog = obj("dog", {-3, 0});
+  body(dog);
+  auto& hide = circle(dog, 0.5f);
+  dog.get_component<Recorder>()->on_enter = [&](Recorder&, Collider2D&) {
+    scene->destroy(hide);
+    dog.transform().set_position({3.2f, 0, 0});  // right onto the ball
+  };
+  step();
+  dog.transform().set_position({0, 0, 0});
+  engine.frame(0.04);
+  ASSERT_EQ(count("dog enter weapon"), 1) << joined();
+  EXPECT_EQ(count("ball hit dog") + count("dog hit ball"), 0) << joined();
+  EXPECT_EQ(ball_rb.position().x, 3.0f);
+}
+
+}  // namespace
