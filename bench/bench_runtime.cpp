@@ -37,7 +37,8 @@ struct World {
         for (int k = 0; k < per_object && i + k < components; ++k) made.push_back(&go.add_component<Empty>());
       }
       for (int i = 0; i < sequences && !made.empty(); ++i)
-        made[static_cast<std::size_t>(i) % made.size()]->start_sequence(made[static_cast<std::size_t>(i) % made.size()]->Wait());
+        made[static_cast<std::size_t>(i) % made.size()]->start_sequence(
+            made[static_cast<std::size_t>(i) % made.size()]->Wait());
     });
     engine.load_now("Bench");
     engine.run_frames(3, kFrame);  // starts done
@@ -115,9 +116,10 @@ void print_summary() {
   Bare b;
   double runtime = ms_per_frame([&] { w.engine.frame(kFrame); }, kFrames);
   double bare = ms_per_frame([&] { b.step(); }, kFrames);
-  std::printf("runtime frame, %d components, %d waiting sequences: %.3f ms (goal 0.5 ms); bare calls %.3f ms; "
-              "ratio %.1f\n",
-              kComponents, kSequences, runtime, bare, runtime / bare);
+  std::printf(
+      "runtime frame, %d components, %d waiting sequences: %.3f ms (goal 0.5 ms); bare calls %.3f ms; "
+      "ratio %.1f\n",
+      kComponents, kSequences, runtime, bare, runtime / bare);
 }
 
 }  // namespace

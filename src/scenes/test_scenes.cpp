@@ -1,6 +1,6 @@
 #include "scenes/test_scenes.hpp"
 
-#include "platform/audio/audio_engine.hpp"
+#include "platform/audio/audio_source.hpp"
 #include "platform/core/log.hpp"
 
 void ConsoleProbe::fields(tw::Fields& f) {
@@ -68,7 +68,7 @@ void ConsoleProbe::Shout() { tw::log("ConsoleProbe: shout " + std::to_string(cou
 
 void ConsoleProbe::Vanish() { scene().destroy(game_object()); }
 
-void ConsoleProbe::Hush() { tw::audio().set_global_volume(0.25f); }
+void ConsoleProbe::Hush() { tw::set_audio_volume(0.25f); }
 
 tw::Sequence ConsoleProbe::WaitScaled() {
   co_await tw::wait(1.0f);

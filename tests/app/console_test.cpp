@@ -1,11 +1,12 @@
 // The console on the real runtime: scripts against the "ConsoleTest" scene, checked by exit
 // code and output.
+#include "app/lib/console.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
-#include "app/lib/console.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
@@ -45,11 +46,12 @@ struct ConsoleFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(ConsoleFixture, FailedExpectationReportsLineAndValuesAndTheRunGoesOn) {
-  Outcome r = run("frames 1\n"
-              "expect Probe ConsoleProbe count == 3   # wrong on purpose\n"
-              "call Probe ConsoleProbe Bump\n"
-              "expect Probe ConsoleProbe count == 1\n"
-              "expect Probe ConsoleProbe offset == (1, 3)\n");
+  Outcome r =
+      run("frames 1\n"
+          "expect Probe ConsoleProbe count == 3   # wrong on purpose\n"
+          "call Probe ConsoleProbe Bump\n"
+          "expect Probe ConsoleProbe count == 1\n"
+          "expect Probe ConsoleProbe offset == (1, 3)\n");
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.failures, 2);
   EXPECT_NE(r.out.find("FAIL 2: Probe ConsoleProbe count == 3 / 0\n"), std::string::npos) << r.out;
@@ -58,7 +60,8 @@ TEST_F(ConsoleFixture, FailedExpectationReportsLineAndValuesAndTheRunGoesOn) {
 }
 
 TEST_F(ConsoleFixture, AllPassingIsExitZeroWithNoOutputButPrints) {
-  Outcome r = run("# only a comment\n\n  frames 2  \nprint Probe ConsoleProbe mode\nexpect Probe ConsoleProbe mode == Idle\n");
+  Outcome r =
+      run("# only a comment\n\n  frames 2  \nprint Probe ConsoleProbe mode\nexpect Probe ConsoleProbe mode == Idle\n");
   EXPECT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(r.out, "Probe ConsoleProbe mode = Idle\n");
 }
@@ -174,14 +177,15 @@ TEST_F(ConsoleFixture, EveryExpectationCanFail) {
 // expect-log looks at lines since the previous expect-log; expect-no-log does not move it.
 TEST_F(ConsoleFixture, LogExpectationsLookSinceThePreviousExpectLog) {
   log("written before the script");
-  Outcome r = run("expect-no-log \"before the script\"\n"
-              "call Probe ConsoleProbe Shout\n"
-              "expect-no-log \"shout 1\"\n"
-              "expect-log \"ConsoleProbe: shout 0\"\n"
-              "expect-log \"ConsoleProbe: shout 0\"\n"  // already seen: fails
-              "call Probe ConsoleProbe Shout\n"
-              "expect-no-log \"a # inside quotes\"\n"
-              "expect-log \"shout\"\n");
+  Outcome r =
+      run("expect-no-log \"before the script\"\n"
+          "call Probe ConsoleProbe Shout\n"
+          "expect-no-log \"shout 1\"\n"
+          "expect-log \"ConsoleProbe: shout 0\"\n"
+          "expect-log \"ConsoleProbe: shout 0\"\n"  // already seen: fails
+          "call Probe ConsoleProbe Shout\n"
+          "expect-no-log \"a # inside quotes\"\n"
+          "expect-log \"shout\"\n");
   EXPECT_EQ(r.code, 1) << r.out << r.err;
   EXPECT_EQ(r.failures, 1) << r.out;
   EXPECT_NE(r.out.find("FAIL 5: log \"ConsoleProbe: shout 0\" / none in 0 lines"), std::string::npos) << r.out;
@@ -210,8 +214,9 @@ TEST_F(ConsoleFixture, AdvanceRunsWholeFramesOfASixtiethUntilTheTimeHasPassed) {
 }
 
 TEST_F(ConsoleFixture, PreferenceCommandsGoToTheGlobalStoreWithTheirTypes) {
-  Outcome r = run("pref int Level 2\npref float Sprintbonus 1.5\npref int Souls 9\npref delete Souls\n"
-              "expect-pref Level == 2\nexpect-pref Sprintbonus == 1.5\nexpect-pref Souls == missing\n");
+  Outcome r =
+      run("pref int Level 2\npref float Sprintbonus 1.5\npref int Souls 9\npref delete Souls\n"
+          "expect-pref Level == 2\nexpect-pref Sprintbonus == 1.5\nexpect-pref Souls == missing\n");
   EXPECT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(store.get_int("Level"), 2);
   EXPECT_FLOAT_EQ(store.get_float("Sprintbonus"), 1.5f);

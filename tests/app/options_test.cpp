@@ -1,8 +1,9 @@
 // The command line and the choice of the first scene.
+#include "app/lib/options.hpp"
+
 #include <gtest/gtest.h>
 
 #include "app/lib/app.hpp"
-#include "app/lib/options.hpp"
 #include "app/lib/window.hpp"
 #include "platform/core/engine.hpp"
 
@@ -79,11 +80,20 @@ TEST(Options, ScancodesMapToTheGamesKeys) {
     SDL_Scancode sc;
     Key key;
   } cases[] = {
-      {SDL_SCANCODE_A, Key::A},          {SDL_SCANCODE_Z, Key::Z},           {SDL_SCANCODE_1, Key::Num1},
-      {SDL_SCANCODE_9, Key::Num9},       {SDL_SCANCODE_0, Key::Num0},        {SDL_SCANCODE_F1, Key::F1},
-      {SDL_SCANCODE_F12, Key::F12},      {SDL_SCANCODE_BACKSPACE, Key::Backspace},
-      {SDL_SCANCODE_RETURN, Key::Enter}, {SDL_SCANCODE_KP_ENTER, Key::Enter}, {SDL_SCANCODE_LSHIFT, Key::LeftShift},
-      {SDL_SCANCODE_TAB, Key::Tab},      {SDL_SCANCODE_LEFT, Key::Left},     {SDL_SCANCODE_RSHIFT, Key::None},
+      {SDL_SCANCODE_A, Key::A},
+      {SDL_SCANCODE_Z, Key::Z},
+      {SDL_SCANCODE_1, Key::Num1},
+      {SDL_SCANCODE_9, Key::Num9},
+      {SDL_SCANCODE_0, Key::Num0},
+      {SDL_SCANCODE_F1, Key::F1},
+      {SDL_SCANCODE_F12, Key::F12},
+      {SDL_SCANCODE_BACKSPACE, Key::Backspace},
+      {SDL_SCANCODE_RETURN, Key::Enter},
+      {SDL_SCANCODE_KP_ENTER, Key::Enter},
+      {SDL_SCANCODE_LSHIFT, Key::LeftShift},
+      {SDL_SCANCODE_TAB, Key::Tab},
+      {SDL_SCANCODE_LEFT, Key::Left},
+      {SDL_SCANCODE_RSHIFT, Key::None},
       {SDL_SCANCODE_F13, Key::None},
   };
   for (const auto& c : cases) EXPECT_EQ(app::key_from_scancode(c.sc), c.key) << SDL_GetScancodeName(c.sc);

@@ -9,6 +9,7 @@
 #include "app/lib/seams.hpp"
 #include "app/lib/window.hpp"
 #include "platform/audio/audio_engine.hpp"
+#include "platform/audio/audio_service.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/random.hpp"
@@ -18,13 +19,6 @@
 namespace tw {
 
 namespace {
-
-// Advances the sound engine once per frame with real time, so sound (and its silent state)
-// goes on at time scale 0.
-class AudioService : public EngineService {
- public:
-  void end_frame(Scene*, double real_dt) override { audio().update(real_dt); }
-};
 
 // Writes one picture when real time since start reaches `at` (after the frame is drawn).
 class ScreenshotAt : public EngineService {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/lib/prefs_port.hpp"
-#include "platform/audio/audio_engine.hpp"
+#include "platform/audio/audio_source.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/random.hpp"
@@ -335,7 +335,8 @@ class Console {
       }
       return;
     }
-    bad("Transform has no field '" + field + "' (position, localPosition, eulerAngles, localEulerAngles, "
+    bad("Transform has no field '" + field +
+        "' (position, localPosition, eulerAngles, localEulerAngles, "
         "localScale, lossyScale)");
   }
 
@@ -404,7 +405,7 @@ class Console {
       double v = parse_number(arg(l, 2), "the value");
       if (dry) return;
       bool ts = cmd == "expect-timescale";
-      double found = ts ? engine_.time().time_scale() : audio().global_volume();
+      double found = ts ? engine_.time().time_scale() : audio_volume();
       if (!compare_numbers(found, op, v))
         fail(l, std::string(ts ? "time scale " : "volume ") + op_text(op) + " " + arg(l, 2), num_text(found));
       return;
@@ -651,7 +652,10 @@ class Console {
         std::size_t n = f.kind == FieldKind::Vec2 ? 2 : f.kind == FieldKind::Vec3 ? 3 : 4;
         std::size_t min = f.kind == FieldKind::Color ? 3 : 2;
         if (want.size() < min || want.size() > n)
-          bad("expected " + std::string(f.kind == FieldKind::Color ? "(r, g, b, a)" : n == 2 ? "(x, y)" : "(x, y, z)") +
+          bad("expected " +
+              std::string(f.kind == FieldKind::Color ? "(r, g, b, a)"
+                          : n == 2                   ? "(x, y)"
+                                                     : "(x, y, z)") +
               ", got '" + raw + "'");
         // Fewer numbers compare fewer components: (x, y) against a position checks x and y.
         bool eq = true;
@@ -740,7 +744,8 @@ class Console {
     const std::string* hit = nullptr;
     for (std::size_t i = from; i < lines.size() && !hit; ++i)
       if (lines[i].text.find(text) != std::string::npos) hit = &lines[i].text;
-    std::string window = std::to_string(total - (log_mark_ > first ? log_mark_ : first)) + " lines since the last expect-log";
+    std::string window =
+        std::to_string(total - (log_mark_ > first ? log_mark_ : first)) + " lines since the last expect-log";
     if (none) {
       if (hit) fail(l, "no log \"" + text + "\"", "\"" + *hit + "\"");
     } else {

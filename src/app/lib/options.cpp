@@ -88,12 +88,14 @@ ParseResult parse_options(const std::vector<std::string>& args, AppOptions& o) {
     } else if (a == "--frames") {
       if (!need(1)) return fail("--frames needs a value");
       long n = 0;
-      if (!parse_long(value(), n) || n < 0) return fail("--frames needs a whole number of 0 or more, got '" + args[i] + "'");
+      if (!parse_long(value(), n) || n < 0)
+        return fail("--frames needs a whole number of 0 or more, got '" + args[i] + "'");
       o.frames = n;
     } else if (a == "--night") {
       if (!need(1)) return fail("--night needs a value");
       long n = 0;
-      if (!parse_long(value(), n) || n < 1 || n > 4) return fail("--night needs a night from 1 to 4, got '" + args[i] + "'");
+      if (!parse_long(value(), n) || n < 1 || n > 4)
+        return fail("--night needs a night from 1 to 4, got '" + args[i] + "'");
       o.night = static_cast<int>(n);
     } else if (a == "--autoplay-limit") {
       if (!need(1)) return fail("--autoplay-limit needs a value");

@@ -9,8 +9,8 @@ namespace tw {
 struct AppOptions {
   bool help = false;
   bool version = false;
-  std::string scene;         // empty: "Menu", else "Gameplay", else the first registered scene
-  std::string prefs_path;    // empty: the default store under the user's data folder
+  std::string scene;       // empty: "Menu", else "Gameplay", else the first registered scene
+  std::string prefs_path;  // empty: the default store under the user's data folder
   std::optional<unsigned long long> seed;
   bool headless = false;
   std::optional<long> frames;  // headless: frames to run; window: quit after that many

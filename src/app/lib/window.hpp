@@ -1,10 +1,10 @@
 #pragma once
 // The game in a window: SDL events into the input, one engine frame per call.
+#include <SDL.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
-
-#include <SDL.h>
 
 #include "platform/core/input.hpp"
 

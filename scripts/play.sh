@@ -1,0 +1,12 @@
+#!/bin/sh
+# Installs what is missing, builds the game and starts it. Without a display the game runs
+# headless for a few seconds and prints a one-line summary. Extra arguments go to the game
+# (try --help). BUILD_DIR picks the build folder (default: build).
+set -eu
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+build_dir=${BUILD_DIR:-build}
+jobs=$(scripts/jobs.sh)
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=OFF -DTW_BUILD_BENCH=OFF
+cmake --build "$build_dir" --target totemwood -j "$jobs"
+exec "$build_dir/totemwood" "$@"
