@@ -68,13 +68,14 @@ bool Animator::ensure_init() {
       warn_once("fps:" + s.name, "state '" + s.name + "' has no usable fps" + where + "; it shows its first frame");
     for (const AnimEvent& e : s.events)
       if (e.frame < 0 || std::size_t(e.frame) >= s.frames.size())
-        warn_once("event:" + s.name + ":" + e.function,
-                  "event '" + e.function + "' is on frame " + std::to_string(e.frame) + ", outside state '" + s.name +
-                      "'" + where + "; it never fires");
+        warn_once("event:" + s.name + ":" + e.function, "event '" + e.function + "' is on frame " +
+                                                            std::to_string(e.frame) + ", outside state '" + s.name +
+                                                            "'" + where + "; it never fires");
   }
   for (const AnimTransition& t : c.transitions) {
     bool any = t.from.empty() || t.from == "*";
-    if (!any && !c.find_state(t.from)) warn_once("state:" + t.from, "transition from unknown state '" + t.from + "'" + where);
+    if (!any && !c.find_state(t.from))
+      warn_once("state:" + t.from, "transition from unknown state '" + t.from + "'" + where);
     if (!c.find_state(t.to)) warn_once("state:" + t.to, "transition to unknown state '" + t.to + "'" + where);
     for (const AnimCondition& cond : t.conditions)
       if (!has_parameter(cond.param))
@@ -102,7 +103,8 @@ bool Animator::has_parameter(const std::string& n) const {
 
 void Animator::check_kind(const std::string& n, AnimParamType have, AnimParamType want) const {
   if (!compatible(have, want))
-    warn_once("kind:" + n, std::string("parameter '") + n + "' is a " + kind_name(have) + ", used as a " + kind_name(want));
+    warn_once("kind:" + n,
+              std::string("parameter '") + n + "' is a " + kind_name(have) + ", used as a " + kind_name(want));
 }
 
 Animator::Value* Animator::writable(const std::string& n, AnimParamType want) {

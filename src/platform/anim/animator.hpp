@@ -21,8 +21,8 @@ struct AnimParam {
 };
 
 struct AnimEvent {
-  int frame = 0;             // fires when this frame is first shown in a pass
-  std::string function;      // operation name delivered to AnimationEventTarget components
+  int frame = 0;         // fires when this frame is first shown in a pass
+  std::string function;  // operation name delivered to AnimationEventTarget components
 };
 
 struct AnimState {
@@ -57,7 +57,7 @@ struct AnimTransition {
 struct AnimatorController {
   std::string name;
   std::vector<AnimParam> params;
-  std::vector<AnimState> states;  // the first is the default state
+  std::vector<AnimState> states;            // the first is the default state
   std::vector<AnimTransition> transitions;  // checked in order; the first that holds wins
   const AnimState* find_state(const std::string& n) const;
 };
@@ -144,7 +144,7 @@ class Animator : public Component {
 
   std::string state_;
   std::string state_field_;  // the console's view of the state; a write plays it next step
-  float time_ = 0;  // seconds into the state
+  float time_ = 0;           // seconds into the state
   int frame_ = -1;
   bool fresh_ = false;  // just entered: the entry frame's events are still due
   // Runtime state, built from `controller` on first use and again if it is replaced.

@@ -21,7 +21,7 @@ class AudioSource : public Component {
   bool loop = false;
   bool play_on_awake = false;  // plays each time the source is enabled
   bool mute = false;           // plays on at volume 0
-  bool spatial = false;  // pan by the horizontal offset from the listener (the main camera)
+  bool spatial = false;        // pan by the horizontal offset from the listener (the main camera)
 
   AudioSource() = default;
   // The copy gets its own voice (made at its create step); nothing that plays is shared.
@@ -35,10 +35,10 @@ class AudioSource : public Component {
   void play_one_shot(const ClipRef& c, float volume_scale = 1.0f);
   void pause();
   void unpause();
-  void stop();                       // rewinds
-  bool is_playing() const;           // the main clip is playing or waiting a delay
+  void stop();              // rewinds
+  bool is_playing() const;  // the main clip is playing or waiting a delay
   bool is_paused() const;
-  float time() const;                // playback position in seconds
+  float time() const;  // playback position in seconds
   void set_time(float seconds);
   // Pushes field values to the engine (called by the runtime each frame; harmless anytime).
   void sync();

@@ -1,5 +1,7 @@
 // The audio source component on the real runtime with the silent engine: operations, the
 // end-of-frame sync of direct writes, copies, lifecycle and the global volume.
+#include "platform/audio/audio_source.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 
 #include "platform/audio/audio_engine.hpp"
 #include "platform/audio/audio_service.hpp"
-#include "platform/audio/audio_source.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 
