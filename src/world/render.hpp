@@ -46,9 +46,9 @@ class renderUniversal : public tw::Component {
  public:
   float distance = 0;  // of the child looked at last
   tw::Ref<tw::GameObject> Player;
-  float renderDistance = 0;  // children within it are active
+  float renderDistance = 0;                       // children within it are active
   std::vector<tw::Ref<tw::GameObject>> children;  // collected at start; later ones are not managed
-  tw::Ref<tw::GameObject> ch;  // the child looked at last
+  tw::Ref<tw::GameObject> ch;                     // the child looked at last
 
   void start() override;
   void update() override;

@@ -17,8 +17,8 @@ class spider : public tw::Component {
 
   tw::Vec2 movementVector;  // unit direction towards the player
   tw::Ref<tw::Rigidbody2D> rb;
-  float speed = 0;  // units per second
-  tw::Ref<tw::GameObject> target;  // the player, found at start
+  float speed = 0;                      // units per second
+  tw::Ref<tw::GameObject> target;       // the player, found at start
   tw::Ref<tw::SpriteRenderer> spriteR;  // mirrored when crawling right
   tw::Ref<tw::AudioSource> audioS;
   tw::Ref<tw::GameObject> spiderPNG;  // the picture shown at the end

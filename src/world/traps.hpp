@@ -17,8 +17,8 @@ class TrapTile : public tw::Component {
  public:
   tw::Ref<tw::AudioSource> audioS;  // the tile's own, taken at start
   tw::ClipRef clickSound;
-  tw::Ref<tw::Animator> anim;       // the tile's own; bool "pressed"
-  tw::Ref<Canon> cannon;            // on child 0, taken at start
+  tw::Ref<tw::Animator> anim;            // the tile's own; bool "pressed"
+  tw::Ref<Canon> cannon;                 // on child 0, taken at start
   tw::Ref<tw::GameObject> cannonObject;  // that child's object
   tw::Ref<TrapTile> selfScript;
   bool clicked = false;  // pressed once; stays true for the rest of the scene
@@ -38,11 +38,11 @@ class TrapTile : public tw::Component {
 class Canon : public tw::Component {
   TW_COMPONENT(Canon)
  public:
-  tw::Ref<tw::AudioSource> audioS;  // the cannon's own, taken at start
-  tw::Ref<tw::Animator> anim;       // the cannon's own; bool "pressed"
+  tw::Ref<tw::AudioSource> audioS;     // the cannon's own, taken at start
+  tw::Ref<tw::Animator> anim;          // the cannon's own; bool "pressed"
   tw::Ref<tw::GameObject> bulletTemp;  // the last bullet fired
   tw::ClipRef shoot;
-  float animDuration = 0.6f;  // seconds from firing to the shot sound
+  float animDuration = 0.6f;       // seconds from firing to the shot sound
   tw::Ref<tw::GameObject> bullet;  // template carrying Bullet
 
   // Fires once: the bullet now, the shot sound animDuration later.
