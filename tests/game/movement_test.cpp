@@ -43,6 +43,7 @@ struct Player : ::testing::Test {
 
   void SetUp() override {
     tw::log_set_echo(false);
+    tw::log_clear();
     tw::set_prefs(&mem);
     tw::random().set_seed(7);
     for (const char* n : {"CountRewards", "TheVoid", "BedRoom", "DeathTip", "DayStatus"})
@@ -123,6 +124,7 @@ TEST_F(Player, JoystickRoundingKeysAndDiagonalTable) {
       {"exact halves give 0", {-0.5f, 0.5f}, {}, {0, 0}, 0, movement::Direction::North},
       {"diagonal is divided and keeps the facing", {0.9f, 0.9f}, {}, {d, d}, 1, movement::Direction::North},
       {"keys add to the stick", {1, 0}, {tw::Key::D}, {2, 0}, 4, movement::Direction::WestOrEast},
+      {"W adds to a stick pushed up", {0, 1}, {tw::Key::W}, {0, 2}, 4, movement::Direction::North},
       {"W and S cancel", {0, 0}, {tw::Key::W, tw::Key::S}, {0, 0}, 0, movement::Direction::North},
       {"S alone faces south", {0, 0}, {tw::Key::S}, {0, -1}, 1, movement::Direction::South},
       {"A with stick down is diagonal", {0, -1}, {tw::Key::A}, {-d, -d}, 1, movement::Direction::North},
@@ -312,11 +314,12 @@ TEST_F(Player, AttackTimelineAtSpeedOneAndTwo) {
     EXPECT_TRUE(m->anim->get_bool("attack"));
     EXPECT_FLOAT_EQ(m->anim->speed, c.speed);
     const Timeline tl = record_attack(*this);
-    // A wait is over in the first frame at or past its time: within one step.
+    // A wait is over in the first frame at or past its time: one step late at most, two for
+    // the window's second wait, which starts when the first one resumed.
     EXPECT_NEAR(tl.circle_on, c.on, kStep + 1e-6);
-    EXPECT_NEAR(tl.circle_off, c.off, kStep + 1e-6);
+    EXPECT_NEAR(tl.circle_off, c.off, 2 * kStep + 1e-6);
     EXPECT_NEAR(tl.unlocked, c.unlock, kStep + 1e-6);
-    EXPECT_NEAR(tl.back_to_move, c.off, kStep + 1e-6);
+    EXPECT_NEAR(tl.back_to_move, c.off, 2 * kStep + 1e-6);
     // The swing and its shake are not scaled by the speed.
     EXPECT_NEAR(tl.shake, 0.6, kStep + 1e-6);
     EXPECT_FALSE(m->anim->get_bool("attack"));
@@ -592,6 +595,7 @@ TEST_F(Player, UKeyEndsTheNightAndPHeldEndsItOnce) {
   step(5);
   EXPECT_EQ(m->playerState, movement::State::Freezed);
   EXPECT_EQ(mem.get_int("Level"), 2);  // once only: P is not read once frozen
+  engine.input().push_key(tw::Key::P, false);
 
   mem.set_int("Level", 1);
   build("Gameplay");
