@@ -15,10 +15,6 @@ constexpr long kDefaultHeadlessFrames = 600;
 // The short run when a window was asked for but there is no display.
 constexpr long kNoDisplayFrames = 300;
 
-// The scene a run opens: --scene, else "Menu", else "Gameplay", else the first registered.
-// Empty when nothing is registered.
-std::string initial_scene(const Engine& engine, const AppOptions& options);
-
 // Runs the program with parsed options on an engine whose scenes are registered. Exit codes:
 // 0 fine, 1 a failed expectation or a run-time failure, 2 bad arguments or a bad script line.
 int run_app(Engine& engine, const AppOptions& options, std::ostream& out, std::ostream& err);

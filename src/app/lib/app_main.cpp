@@ -200,15 +200,6 @@ struct Run {
 
 }  // namespace
 
-std::string initial_scene(const Engine& engine, const AppOptions& o) {
-  if (o.night) return "Gameplay";
-  if (!o.scene.empty()) return o.scene;
-  for (const char* name : {"Menu", "Gameplay"})
-    if (engine.has_scene(name)) return name;
-  auto names = engine.scene_names();
-  return names.empty() ? std::string() : names.front();
-}
-
 int run_app(Engine& engine, const AppOptions& o, std::ostream& out, std::ostream& err) {
   app::prefs_open(o.prefs_path);
   if (o.seed) random().set_seed(*o.seed);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/core/engine.hpp"
+
 namespace tw {
 
 namespace {
@@ -117,6 +119,15 @@ ParseResult parse_options(const std::vector<std::string>& args, AppOptions& o) {
     return fail("--night opens \"Gameplay\"; it cannot be combined with --scene " + o.scene);
   if (o.autoplay_limit && !o.autoplay) return fail("--autoplay-limit needs --autoplay");
   return {};
+}
+
+std::string initial_scene(const Engine& engine, const AppOptions& o) {
+  if (o.night) return "Gameplay";
+  if (!o.scene.empty()) return o.scene;
+  for (const char* name : {"Menu", "Gameplay"})
+    if (engine.has_scene(name)) return name;
+  auto names = engine.scene_names();
+  return names.empty() ? std::string() : names.front();
 }
 
 }  // namespace tw

@@ -6,6 +6,8 @@
 
 namespace tw {
 
+class Engine;
+
 struct AppOptions {
   bool help = false;
   bool version = false;
@@ -32,5 +34,9 @@ struct ParseResult {
 ParseResult parse_options(const std::vector<std::string>& args, AppOptions& out);
 
 std::string usage_text();
+
+// The scene a run opens: "Gameplay" for --night, else --scene, else "Menu", else "Gameplay",
+// else the first registered. Empty when nothing is registered.
+std::string initial_scene(const Engine& engine, const AppOptions& options);
 
 }  // namespace tw

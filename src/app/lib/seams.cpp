@@ -17,9 +17,4 @@ bool start_autoplay(Engine&, const AutoplayRequest&) {
 
 bool autoplay_finished() { return true; }
 
-int write_content_preview(const std::string& dir) {
-  log_error("Content preview is not built yet: nothing written to " + dir);
-  return 1;
-}
-
 }  // namespace tw::app

@@ -20,8 +20,8 @@ bool start_autoplay(Engine& engine, const AutoplayRequest& request);
 // True once the autoplayer has finished its game (or was never started).
 bool autoplay_finished();
 
-// Writes the game's generated art (PNG) and sounds (WAV) into dir. Returns the process exit
-// code: 0 when everything was written.
+// Writes the game's generated art (PNG) and sounds (WAV) into dir (content_preview.cpp).
+// Returns the process exit code: 0 when everything was written.
 int write_content_preview(const std::string& dir);
 
 }  // namespace tw::app
