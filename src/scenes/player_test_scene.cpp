@@ -93,7 +93,8 @@ void build_player_test(tw::Scene& s) {
   tw::GameObject& player = s.create_object("Player");
   player.tag = "Player";
   auto& body = player.add_component<tw::Rigidbody2D>();
-  body.linear_damping = 4;  // a knockback slides to a stop
+  // No damping: the runtime's move_position is slowed by it, and walking must be exactly speed.
+  body.linear_damping = 0;
   player.add_component<tw::CircleCollider2D>().radius = 0.3f;
   auto& steps = player.add_component<tw::AudioSource>();
   steps.clip = tw::content::clip("footstep_forest");
