@@ -10,9 +10,8 @@
 #include "platform/core/scene_fade.hpp"
 #include "platform/core/time.hpp"
 #include "play/keys.hpp"
-#include "progression/fade_class.hpp"
-
 #include "play/load_game.hpp"
+#include "progression/fade_class.hpp"
 #include "progression/revive_manager.hpp"
 #include "progression/systems.hpp"
 #include "world/look_at.hpp"
