@@ -77,6 +77,8 @@ TEST_F(ConsoleFixture, BadLinesAreExitTwoNamingTheLineAndNothingRuns) {
       {"frames -1", "at least 0"},
       {"frames two", "whole number"},
       {"advance soon", "must be a number"},
+      {"advance 1e12", "0 to 86400"},
+      {"frames 99999999999", "at most"},
       {"timescale -1", "0 or more"},
       {"key press Space", "down, up or tap"},
       {"key tap Spacebar", "unknown key 'Spacebar'"},

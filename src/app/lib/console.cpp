@@ -21,6 +21,7 @@ namespace {
 
 constexpr double kTolerance = 1e-4;
 constexpr double kFrame = 1.0 / 60.0;
+constexpr double kMaxAdvance = 86400;  // a day of game time per line; more is a typo (and overflows)
 
 // A bad line: thrown while checking or running a line, caught per line.
 struct LineError {
@@ -353,13 +354,14 @@ class Console {
     if (cmd == "frames") {
       need(l, 1, "frames N");
       long n = parse_whole(arg(l, 1), "the frame count", 0);
+      if (n > kMaxAdvance * 60) bad("at most " + num_text(kMaxAdvance * 60) + " frames in one line");
       if (!dry) engine_.run_frames(static_cast<int>(n), kFrame);
       return;
     }
     if (cmd == "advance") {
       need(l, 1, "advance SECONDS");
       double s = parse_number(arg(l, 1), "the seconds");
-      if (s < 0) bad("the seconds must be 0 or more");
+      if (s < 0 || s > kMaxAdvance) bad("the seconds must be 0 to " + num_text(kMaxAdvance));
       // Whole frames until at least that much real time has passed; the slack keeps 0.5 s
       // at 30 frames, not 31, through rounding.
       int n = static_cast<int>(std::ceil(s / kFrame - 1e-6));
