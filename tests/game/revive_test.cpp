@@ -14,9 +14,11 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
+#include "play/gameplay_manager.hpp"
 #include "play/movement.hpp"
 #include "progression/revive_manager.hpp"
 #include "scenes/placeholder_scenes.hpp"
+#include "world/dog.hpp"
 
 namespace {
 
@@ -35,7 +37,7 @@ struct Offer : ::testing::Test {
   tw::Light2D* lamp = nullptr;
   tw::Light2D* doomed = nullptr;  // destroyed during the offer
   tw::Light2D* unlit = nullptr;   // on an inactive object when the offer starts
-  int clicks = 0;
+  GameplayManager* manager = nullptr;
 
   void SetUp() override {
     tw::log_set_echo(false);
@@ -85,10 +87,14 @@ struct Offer : ::testing::Test {
     offer->reviveButton = button;
     offer->reviveButtonText = caption;
     offer->player = m;
-    button->add_listener([this] {
-      ++clicks;
-      m->ReviveAccepted();
-    });
+
+    auto& managerGo = s->create_object("GameplayManager");
+    manager = &managerGo.add_component<GameplayManager>();
+    manager->player = m;
+    bind_revive_button(*button, *m, *manager);
+    auto& dog = s->create_object("Dog");
+    dog.tag = "Dog";
+    dog.add_component<Dog>();
 
     global = &add_light("Global Light", tw::LightType::Global, 0.3f);
     lamp = &add_light("Lamp", tw::LightType::Point, 1.5f);
@@ -179,13 +185,24 @@ TEST_F(Offer, AcceptingAtThreeLeftRestoresTheLightsAndStopsTheCountdown) {
   ASSERT_EQ(countdown->text, "3");
   ASSERT_FLOAT_EQ(lamp->intensity, 0);
   button->click();
-  EXPECT_EQ(clicks, 1);
   EXPECT_TRUE(hidden());
   EXPECT_EQ(countdown->text, "");
   EXPECT_TRUE(m->reviveAccepted);
   EXPECT_TRUE(m->anim->enabled());
 
-  seconds(0.5);
+  // Play resumes 0.2 real seconds after the click, without the dogs.
+  seconds(0.14);
+  EXPECT_FLOAT_EQ(engine.time().time_scale(), 0);
+  EXPECT_EQ(m->playerState, movement::State::Death);
+  EXPECT_NE(s->find("Dog"), nullptr);
+  seconds(0.1);
+  EXPECT_FLOAT_EQ(engine.time().time_scale(), 1);
+  EXPECT_FLOAT_EQ(tw::audio_volume(), 1);
+  EXPECT_EQ(m->playerState, movement::State::Move);
+  EXPECT_FALSE(m->playerIsDead);
+  EXPECT_EQ(s->find("Dog"), nullptr);
+
+  seconds(0.26);  // half a second after the click
   EXPECT_NEAR(lamp->intensity, 0.75f, 0.04f);
   EXPECT_NEAR(global->intensity, 0.15f, 0.01f);
   seconds(0.6);
@@ -216,12 +233,8 @@ TEST_F(Offer, SecondDeathAfterAnAcceptedReviveIsFinalWithoutAnOffer) {
   die();
   seconds(2);
   button->click();
-  // The night's manager would resume play here; do what it does.
-  m->playerState = movement::State::Move;
-  m->playerIsDead = false;
-  engine.time().set_time_scale(1);
-  tw::set_audio_volume(1);
   seconds(1.2);
+  ASSERT_EQ(m->playerState, movement::State::Move);
   tw::log_clear();
   const float lit = lamp->intensity;
 
