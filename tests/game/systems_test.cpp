@@ -11,7 +11,10 @@
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
 #include "platform/core/scene_fade.hpp"
+#include "platform/anim/animator.hpp"
+#include "platform/physics/physics.hpp"
 #include "play/load_game.hpp"
+#include "play/movement.hpp"
 #include "play/scene_changer.hpp"
 #include "progression/systems.hpp"
 #include "scenes/placeholder_scenes.hpp"
@@ -262,6 +265,36 @@ TEST_F(Scenes, FirstLaunchMenuStoresNightOneAndHomeWithoutNightStays) {
   EXPECT_TRUE(logged("scene \"Gameplay\" is not built yet"));
   seconds(2);
   EXPECT_EQ(engine.scene_name(), "BedRoom");
+}
+
+// The last totem of nights 3 and 4 banks the reward at once and goes to the end scene.
+TEST_F(Scenes, LastTwoNightsBankTheRewardAtTheLastTotem) {
+  struct Case {
+    int night, dogs, souls;
+  };
+  for (const Case c : {Case{3, 5, 17}, Case{4, 0, 16}}) {
+    SCOPED_TRACE(c.night);
+    mem.set_int("Level", c.night);
+    mem.set_int("Souls", 0);
+    mem.set_int("DogsKilled", 9);
+    tw::Scene& night = engine.load_empty("Gameplay");
+    auto& go = night.create_object("Player");
+    go.add_component<tw::Rigidbody2D>();
+    auto& m = go.add_component<movement>();
+    m.rb = go.get_component<tw::Rigidbody2D>();
+    m.anim = &go.add_component<tw::Animator>();
+    m.pages2 = 1;
+    night.load();
+    seconds(0.1);
+    m.dogsKilled = c.dogs;
+    m.totemDestroyed();
+    EXPECT_EQ(mem.get_int("Souls"), c.souls);
+    EXPECT_EQ(mem.get_int("DogsKilled"), 0);
+    EXPECT_EQ(mem.get_int("Level"), c.night);
+    seconds(3.1);  // 2 real seconds, then the fade out
+    EXPECT_EQ(engine.scene_name(), "TheVoid");
+    seconds(1);
+  }
 }
 
 }  // namespace
