@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/core/object.hpp"
 #include "platform/core/scene.hpp"
@@ -14,6 +15,19 @@ std::string num(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.7g", v);
   return buf;
+}
+
+// "(a, b, c)"; built by appending (GCC 12 warns falsely on chains of string additions).
+std::string tuple_text(std::initializer_list<float> values, int) {
+  std::string s = "(";
+  bool first = true;
+  for (float v : values) {
+    if (!first) s.append(", ");
+    s.append(num(v));
+    first = false;
+  }
+  s.push_back(')');
+  return s;
 }
 
 int read_enum(const FieldRef& f) {
@@ -84,15 +98,15 @@ std::string field_to_text(const FieldRef& f) {
     case FieldKind::Text: return *static_cast<const std::string*>(f.ptr);
     case FieldKind::Vec2: {
       auto v = *static_cast<const Vec2*>(f.ptr);
-      return "(" + num(v.x) + ", " + num(v.y) + ")";
+      return tuple_text({v.x, v.y}, 2);
     }
     case FieldKind::Vec3: {
       auto v = *static_cast<const Vec3*>(f.ptr);
-      return "(" + num(v.x) + ", " + num(v.y) + ", " + num(v.z) + ")";
+      return tuple_text({v.x, v.y, v.z}, 3);
     }
     case FieldKind::Color: {
       auto c = *static_cast<const Color*>(f.ptr);
-      return "(" + num(c.r) + ", " + num(c.g) + ", " + num(c.b) + ", " + num(c.a) + ")";
+      return tuple_text({c.r, c.g, c.b, c.a}, 4);
     }
     case FieldKind::Enum: {
       int v = read_enum(f);
@@ -139,7 +153,7 @@ bool field_from_text(const FieldRef& f, const std::string& raw, GameObject* ctx)
     case FieldKind::String:
     case FieldKind::Text: *static_cast<std::string*>(f.ptr) = text; return true;
     case FieldKind::Vec2: {
-      float v[2];
+      float v[2] = {0, 0};
       if (parse_floats(text, v, 2) != 2) return false;
       *static_cast<Vec2*>(f.ptr) = {v[0], v[1]};
       return true;
