@@ -157,7 +157,8 @@ struct GlitchScene : AmbienceScene {
   std::vector<Burst> bursts(std::size_t n, double dt) {
     std::vector<Burst> out;
     bool on = false;
-    for (int i = 0; out.size() < n && i < 1000000; ++i) {
+    std::size_t ended = 0;
+    for (int i = 0; ended < n && i < 1000000; ++i) {
       float musicBefore = music->time();
       engine.frame(dt);
       EXPECT_EQ(overlay->enabled(), g->MusicIsPlaying);
@@ -166,6 +167,7 @@ struct GlitchScene : AmbienceScene {
       if (!g->MusicIsPlaying && on) {
         out.back().end = now();
         out.back().musicAtEnd = musicBefore;
+        ++ended;
       }
       on = g->MusicIsPlaying;
     }

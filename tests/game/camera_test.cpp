@@ -142,7 +142,7 @@ TEST_F(NightScene, CrowsStartBelowThePlayerFlyStraightUpAndVanishAfterTenSeconds
   begin();
 
   std::set<int> offsets;
-  float firstSpawn = -1;
+  float firstSpawn = -1, firstX = 0;
   tw::Ref<tw::GameObject> first;
   for (int i = 0; i < 60 * 40; ++i) {
     std::size_t before = gen.game_object().children().size();
@@ -150,9 +150,10 @@ TEST_F(NightScene, CrowsStartBelowThePlayerFlyStraightUpAndVanishAfterTenSeconds
     const auto& kids = gen.game_object().children();
     if (kids.size() > before) {
       tw::GameObject* c = kids.back();
-      if (!first) {
+      if (firstSpawn < 0) {
         first = c;
         firstSpawn = float(engine.time().time());
+        firstX = gen.spawnPos.x;
       }
       EXPECT_EQ(c->name, "Crow(Clone)");
       EXPECT_FLOAT_EQ(gen.spawnPos.y, 4 - 10);
@@ -171,7 +172,7 @@ TEST_F(NightScene, CrowsStartBelowThePlayerFlyStraightUpAndVanishAfterTenSeconds
     if (first && float(engine.time().time()) - firstSpawn < 9.9f && float(engine.time().time()) - firstSpawn > 1) {
       tw::Vec3 p = first->transform().position();
       float speed = first->get_component<Crow>()->speed;
-      EXPECT_NEAR(p.x, gen.game_object().children().front()->transform().position().x, 1e-4);
+      EXPECT_NEAR(p.x, firstX, 1e-4) << "never turns";
       // Straight up from its start at about speed units per second.
       EXPECT_GT(p.y, -6 + speed * (float(engine.time().time()) - firstSpawn) - speed * 0.1f);
       EXPECT_LT(p.y, -6 + speed * (float(engine.time().time()) - firstSpawn) + speed * 0.1f);
