@@ -19,12 +19,12 @@ class GameplayManager : public tw::Component {
   class Levels {
    public:
     Levels();
-    std::vector<int> dogCooldown;     // seconds between dogs
-    std::vector<float> giantsSpeed;   // path units per second
+    std::vector<int> dogCooldown;    // seconds between dogs
+    std::vector<float> giantsSpeed;  // path units per second
     std::vector<int> Totems;
     std::vector<int> Spiders;
     std::vector<int> Canons;
-    std::vector<int> giantsNum;       // 1 or 2
+    std::vector<int> giantsNum;                       // 1 or 2
     std::vector<std::pair<int, int>> GlitchDelayMin;  // quiet time between glitch bursts: min, max
   };
 

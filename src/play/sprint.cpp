@@ -50,8 +50,7 @@ void Sprint::update() {
     sprintLeft -= sprintDrainPerSecond * dt;
     return;
   }
-  if (!held && sprintLeft < sprintBaseVal && timer > time)
-    sprintLeft += sprintDrainGainPer * sprintDrainPerSecond * dt;
+  if (!held && sprintLeft < sprintBaseVal && timer > time) sprintLeft += sprintDrainGainPer * sprintDrainPerSecond * dt;
   if (move) move->EndSprint();
 }
 
@@ -71,7 +70,8 @@ void Sprint::fields(tw::Fields& f) {
 void HealthBar::update() {
   if (!img || !player) return;
   // No lives to show yet (the player has not set its maximum): an empty bar, not a division by 0.
-  img->fill_amount = player->maxLives > 0 ? static_cast<float>(player->lives) / static_cast<float>(player->maxLives) : 0.0f;
+  img->fill_amount =
+      player->maxLives > 0 ? static_cast<float>(player->lives) / static_cast<float>(player->maxLives) : 0.0f;
 }
 
 void HealthBar::fields(tw::Fields& f) {

@@ -25,7 +25,9 @@ void camera::update() {
   float ay = target.y + m_YOffset;
   float dt = tw::time().delta_time();
   float nx = std::fabs(pos.x - ax) > margin ? pos.x + (ax - pos.x) * catch_up(dt, m_DampTime) : ax;
-  float ny = std::fabs(pos.y - ay) > margin ? pos.y + (ay - pos.y) * tw::clamp01(catch_up(dt, m_DampTime) * kVerticalFactor) : ay;
+  float ny = std::fabs(pos.y - ay) > margin
+                 ? pos.y + (ay - pos.y) * tw::clamp01(catch_up(dt, m_DampTime) * kVerticalFactor)
+                 : ay;
   transform().set_position({nx, ny, pos.z});
 }
 

@@ -34,14 +34,9 @@ void LookAt::update() {
       // Whatever else writes to the light, a hidden eye stays dark.
       if (light2DS) light2DS->intensity = 0;
       break;
-    case States::noTotems:
-      scene().destroy(game_object());
-      break;
-    case States::totemsLeft:
-      findTotems();
-      break;
-    case States::recharging:
-      break;
+    case States::noTotems: scene().destroy(game_object()); break;
+    case States::totemsLeft: findTotems(); break;
+    case States::recharging: break;
   }
 }
 

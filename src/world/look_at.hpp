@@ -15,7 +15,7 @@ class LookAt : public tw::Component {
   tw::Ref<tw::SpriteRenderer> sprtieR;  // the eye's own renderer, taken at start
   tw::Ref<tw::GameObject> target;       // what the eye points at; the nearest totem while showing
   float circlingDist = 0;
-  tw::Ref<tw::GameObject> startPos;     // centre of the circle (the player)
+  tw::Ref<tw::GameObject> startPos;  // centre of the circle (the player)
   tw::Ref<tw::Animator> anim;
   float coolDownDur = 30;
   float useTime = 8;

@@ -1,12 +1,13 @@
 // Creepy sounds and glitch bursts on the real runtime headless, with the silent audio engine
 // advanced each frame as in play.
+#include "home/ambience.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 #include <vector>
 
-#include "home/ambience.hpp"
 #include "platform/audio/audio_service.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"

@@ -1,5 +1,7 @@
 // The gameplay manager on a small night scene built in code: the night's row and the perks
 // reach every component before any of them starts, the post-processing switch, and respawns.
+#include "play/gameplay_manager.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,7 +18,6 @@
 #include "platform/core/prefs.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render_components.hpp"
-#include "play/gameplay_manager.hpp"
 #include "play/movement.hpp"
 #include "play/sprint.hpp"
 #include "world/dog.hpp"
@@ -57,9 +58,18 @@ class FirstStart : public tw::Component {
     f.add("eye", eye);
   }
   void start() override {
-    seen = Seen{g1->speed,           g2->speed,           g2->game_object().active_self(), world->totems,
-                world->spiders,      world->canons,       player->pages2,                  spawner->cooldown,
-                gl->minRandomCooldown, gl->maxRandomCooldown, bar->sprintSpeedMLP,         eye->eyeDuration,
+    seen = Seen{g1->speed,
+                g2->speed,
+                g2->game_object().active_self(),
+                world->totems,
+                world->spiders,
+                world->canons,
+                player->pages2,
+                spawner->cooldown,
+                gl->minRandomCooldown,
+                gl->maxRandomCooldown,
+                bar->sprintSpeedMLP,
+                eye->eyeDuration,
                 player->attackSpeed};
   }
 };
@@ -249,11 +259,12 @@ TEST_F(Night, TestDayOverridesTheStoredNightAndOutOfRangeNightsTakeTheNearestRow
     bool warned;  // the clamp warning
   };
   const Case cases[] = {
-      {1, true, 3, 3, false}, {1, false, 3, 1, false}, {0, false, 0, 1, true},
+      {1, true, 3, 3, false},  {1, false, 3, 1, false}, {0, false, 0, 1, true},
       {-3, false, 0, 1, true}, {9, false, 0, 4, true},  {2, true, 7, 4, true},
   };
   for (const Case& k : cases) {
-    std::string what = "Level " + std::to_string(*k.level) + (k.testDayBool ? " TestDay " + std::to_string(k.testDay) : "");
+    std::string what =
+        "Level " + std::to_string(*k.level) + (k.testDayBool ? " TestDay " + std::to_string(k.testDay) : "");
     SCOPED_TRACE(what);
     tw::log_clear();
     mem.delete_all();
@@ -289,7 +300,7 @@ TEST_F(Night, PerksReachThePlayerTheEyeAndTheSprintBar) {
   const Case cases[] = {
       {1.5f, 4, 2.25f, 1.5f, 4, 2.25f},
       {std::nullopt, std::nullopt, std::nullopt, 1, 0, 1.5f},  // absent: scene values, sprint 1.5
-      {0, -2, -1, 1, 0, 1.5f},                                  // 0 or less changes nothing
+      {0, -2, -1, 1, 0, 1.5f},                                 // 0 or less changes nothing
   };
   for (const Case& k : cases) {
     tw::log_clear();
@@ -398,7 +409,7 @@ TEST_F(Night, TwoQuickF8RespawnsEachRemoveTheDogsPresentAtTheirTime) {
     engine.input().push_key(tw::Key::F8, false);
   };
   auto first = dog("Dog1");
-  press_f8();            // respawn A, due 0.2 real seconds from here (frame 12 or 13)
+  press_f8();  // respawn A, due 0.2 real seconds from here (frame 12 or 13)
   engine.run_frames(5);
   press_f8();            // respawn B, 0.1 s later
   engine.run_frames(8);  // A has run

@@ -1,5 +1,7 @@
 // The eye ability on the real runtime: its showing and cooldown, the choice of totem, the
 // pointer on its circle, and hiding when a totem falls or none is left.
+#include "world/look_at.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/render/render_components.hpp"
-#include "world/look_at.hpp"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The sprint bar's drain and refill, the hold button's square, and the health bar, driven on the
 // real runtime headless.
+#include "play/sprint.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
 #include "play/movement.hpp"
-#include "play/sprint.hpp"
 
 namespace {
 
