@@ -295,6 +295,26 @@ TEST_F(DogScene, OverlappingDetoursEndOnThePlayerWithNoWaypointLeft) {
   EXPECT_EQ(dog->dest->target.get(), playerGo) << "the older waypoint is gone: back to the player";
 }
 
+TEST_F(DogScene, DissapearRemovesAtOnceWithItsWaypointAndSoDoesTheAnimationEvent) {
+  Dog& a = make_dog({10, 0});
+  Dog& b = make_dog({-10, 0});
+  tw::Ref<Dog> first = &a, second = &b;
+  a.randChance = 1;
+  a.minStuckDistance = b.minStuckDistance = -1;
+  s->load();
+  step(6);  // one detour under way
+  tw::Ref<tw::GameObject> wp = first->dest->target.get();
+  ASSERT_EQ(wp->name, "DogWaypoint");
+  first->Dissapear();  // as the revive does, between frames
+  EXPECT_FALSE(first);
+  step();
+  EXPECT_FALSE(wp) << "a detour cut short leaves no waypoint behind";
+
+  second->on_animation_event("Dissapear");
+  EXPECT_FALSE(second);
+  EXPECT_EQ(live("Dog"), 0);
+}
+
 TEST_F(DogScene, DetourRollSucceedsAboutOnceIn136NotOnceIn250) {
   Dog& d = make_dog({10, 0});
   tw::Ref<Dog> dog = &d;
