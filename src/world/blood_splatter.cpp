@@ -4,8 +4,8 @@
 #include "platform/core/scene.hpp"
 #include "platform/render/render_components.hpp"
 
-void BloodSplatter::CreateSplatter(tw::GameObject* splatter, tw::Vec2 position, tw::GameObject* parent,
-                                   bool flipped, float scale, float destroyTime) {
+void BloodSplatter::CreateSplatter(tw::GameObject* splatter, tw::Vec2 position, tw::GameObject* parent, bool flipped,
+                                   float scale, float destroyTime) {
   if (!splatter) {
     tw::log_warning("BloodSplatter: no splatter template, no blood placed");
     return;

@@ -8,6 +8,6 @@ class BloodSplatter : public tw::Component {
  public:
   // A copy of splatter at position (z 0), unrotated, under parent, mirrored when flipped, at
   // scale x scale, removed destroyTime scaled seconds later. A missing template places nothing.
-  void CreateSplatter(tw::GameObject* splatter, tw::Vec2 position, tw::GameObject* parent, bool flipped,
-                      float scale, float destroyTime);
+  void CreateSplatter(tw::GameObject* splatter, tw::Vec2 position, tw::GameObject* parent, bool flipped, float scale,
+                      float destroyTime);
 };

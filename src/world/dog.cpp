@@ -1,7 +1,9 @@
 #include "world/dog.hpp"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "platform/core/input.hpp"
 #include "platform/core/log.hpp"
@@ -77,10 +79,8 @@ void Dog::fixed_update() {
     const tw::Vec2 v = path->velocity();
     movementVector = v;
     if (sp) {
-      if (v.x < 0)
-        sp->flip_x = false;
-      else if (v.x > 0)
-        sp->flip_x = true;
+      if (v.x < 0) sp->flip_x = false;
+      else if (v.x > 0) sp->flip_x = true;
     }
   }
 
@@ -106,8 +106,7 @@ void Dog::fixed_update() {
       if (IsStuck()) Remove();
       break;
     case enemyState::playerDeath:
-    case enemyState::death:
-      break;
+    case enemyState::death: break;
   }
 }
 
@@ -225,10 +224,8 @@ void Dog::BiteBloodInst() {
 }
 
 void Dog::Dissapear() {
-  if (busy_ > 0)
-    scene().destroy(game_object());
-  else
-    scene().destroy_now(game_object());
+  if (busy_ > 0) scene().destroy(game_object());
+  else scene().destroy_now(game_object());
 }
 
 void Dog::Remove() { scene().destroy(game_object()); }
@@ -262,12 +259,9 @@ void Dog::PlayLastSound(tw::ClipRef Sound) {
 }
 
 void Dog::on_animation_event(const std::string& function) {
-  if (function == "Dissapear")
-    Dissapear();
-  else if (function == "Bite")
-    Bite(biteSound);
-  else if (function == "PlayLastSound")
-    PlayLastSound(biteSound);
+  if (function == "Dissapear") Dissapear();
+  else if (function == "Bite") Bite(biteSound);
+  else if (function == "PlayLastSound") PlayLastSound(biteSound);
 }
 
 void Dog::fields(tw::Fields& f) {

@@ -32,7 +32,7 @@ class Dog : public tw::Component, public tw::AnimationEventTarget {
   tw::Ref<tw::BoxCollider2D> bc;
   tw::Ref<tw::CapsuleCollider2D> cc;
   tw::Ref<tw::SpriteRenderer> sp;
-  tw::Ref<tw::Animator> anim;  // bools "isBye" and "attack"
+  tw::Ref<tw::Animator> anim;       // bools "isBye" and "attack"
   tw::Ref<tw::AudioSource> audioS;  // its clip is the looping run
   tw::Ref<tw::Rigidbody2D> rb;
   tw::Ref<tw::GameObject> player;

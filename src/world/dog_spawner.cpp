@@ -25,10 +25,8 @@ bool DogSpawner::PlayerIsAvail() const {
   switch (playerState->playerState) {
     case movement::State::Death:
     case movement::State::Freezed:
-    case movement::State::Poem:
-      return false;
-    default:
-      return true;
+    case movement::State::Poem: return false;
+    default: return true;
   }
 }
 

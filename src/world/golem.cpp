@@ -65,10 +65,8 @@ std::string Golem::GetDirectionX(tw::Vec2 target, tw::Vec2 player) {
 void Golem::flipSprite() {
   const std::string dir = GetDirectionX(transform().position().xy(), lastPosition);
   if (!spriteR) return;
-  if (dir == "+")
-    spriteR->flip_x = true;
-  else if (dir == "-")
-    spriteR->flip_x = false;
+  if (dir == "+") spriteR->flip_x = true;
+  else if (dir == "-") spriteR->flip_x = false;
 }
 
 void Golem::DetectionCollided(tw::Collider2D& player) { Attack(player.game_object()); }

@@ -1,5 +1,7 @@
 // The hunting dog on small scenes built in code: stuck removal, stun, bites, kills and detours,
 // driven frame by frame on the real runtime (one frame = one fixed step).
+#include "world/dog.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,7 +16,6 @@
 #include "platform/effects/shake.hpp"
 #include "play/movement.hpp"
 #include "world/blood_splatter.hpp"
-#include "world/dog.hpp"
 
 namespace {
 
@@ -260,7 +261,7 @@ TEST_F(DogScene, YHeldKillsRunningDogsOnceAndAStunnedDogStopsItsCountdown) {
 TEST_F(DogScene, DetourPointsPastTheTargetAndItsWaypointGoesWhenItEnds) {
   Dog& d = make_dog({10, 0});
   tw::Ref<Dog> dog = &d;
-  d.randChance = 1;  // every roll succeeds: rolls at the steps after 0.1 s, 0.22 s...
+  d.randChance = 1;         // every roll succeeds: rolls at the steps after 0.1 s, 0.22 s...
   d.minStuckDistance = -1;  // never stuck, so the detours run their course
   playerGo->transform().set_position({1, 2, 0});
   s->load();
@@ -319,7 +320,7 @@ TEST_F(DogScene, DetourRollSucceedsAboutOnceIn136NotOnceIn250) {
   Dog& d = make_dog({10, 0});
   tw::Ref<Dog> dog = &d;
   d.randChance = 250;
-  d.randAOffset = -1;  // a roll in every step
+  d.randAOffset = -1;       // a roll in every step
   d.minStuckDistance = -1;  // never stuck
   s->load();
   step();

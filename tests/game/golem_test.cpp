@@ -1,5 +1,7 @@
 // The giant on small scenes built in code: walking its path, the cone turning with travel, the
 // lunge and the one delayed kill.
+#include "world/golem.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include "play/keys.hpp"
 #include "play/movement.hpp"
 #include "world/collision_detection.hpp"
-#include "world/golem.hpp"
 
 namespace {
 
@@ -117,11 +118,8 @@ TEST_F(Giant, ConeAndMirroringFollowTheDirectionOfTravel) {
     int flipped;  // 1 mirrored, 0 not, -1 left as it was (set to true before)
   };
   const Case cases[] = {
-      {"right", {10, 0}, 270, 1},
-      {"left", {-10, 0}, 90, 0},
-      {"up", {0, 10}, 0, -1},
-      {"down", {0, -10}, 180, -1},
-      {"up-right", {10, 10}, 315, 1},
+      {"right", {10, 0}, 270, 1},  {"left", {-10, 0}, 90, 0},      {"up", {0, 10}, 0, -1},
+      {"down", {0, -10}, 180, -1}, {"up-right", {10, 10}, 315, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -86,8 +86,8 @@ TEST_F(Spawner, AvailabilityByPlayerStateAndOneDogOnTheFirstFrameAfter) {
     S state;
     bool avail;
   };
-  const Case cases[] = {{S::Move, true},  {S::Death, false}, {S::Attack, true}, {S::Freezed, false},
-                        {S::Menu, true},  {S::Poem, false},  {S::End, true},    {S::KnockBack, true}};
+  const Case cases[] = {{S::Move, true}, {S::Death, false}, {S::Attack, true}, {S::Freezed, false},
+                        {S::Menu, true}, {S::Poem, false},  {S::End, true},    {S::KnockBack, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.state));
     build(1, 0);
