@@ -10,22 +10,29 @@
 // ---- render ----
 
 void render::start() {
-  AddSpawnPoints(sPTName, spawnPointsTotems);
-  AddSpawnPoints(sPSName, spawnPointsSpiders);
-  AddSpawnPoints(sPCName, spawnPointsCanons);
-  generateObjects(totems, totem, "totem", &game_object(), spawnPointsTotems);
-  generateObjects(spiders, spiderGO, "spider", &game_object(), spawnPointsSpiders);
-  generateObjects(canons, canon, "canon", &game_object(), spawnPointsCanons);
+  const bool haveTotems = AddSpawnPoints(sPTName, spawnPointsTotems);
+  const bool haveSpiders = AddSpawnPoints(sPSName, spawnPointsSpiders);
+  const bool haveCanons = AddSpawnPoints(sPCName, spawnPointsCanons);
+  // A kind without its container places nothing (and draws nothing).
+  if (haveTotems) generateObjects(totems, totem, "totem", &game_object(), spawnPointsTotems);
+  else missingContainer(sPTName, "totem", totems);
+  if (haveSpiders) generateObjects(spiders, spiderGO, "spider", &game_object(), spawnPointsSpiders);
+  else missingContainer(sPSName, "spider", spiders);
+  if (haveCanons) generateObjects(canons, canon, "canon", &game_object(), spawnPointsCanons);
+  else missingContainer(sPCName, "canon", canons);
 }
 
-void render::AddSpawnPoints(const std::string& name, std::vector<tw::Vec2>& List) {
+bool render::AddSpawnPoints(const std::string& name, std::vector<tw::Vec2>& List) {
   tw::GameObject* holder = game_object().find_child(name);
-  if (!holder) {
-    tw::log_warning("render: no marker container \"" + name + "\" under \"" + game_object().name +
-                    "\"; nothing is placed from it");
-    return;
-  }
+  if (!holder) return false;
   for (tw::GameObject* marker : holder->children()) List.push_back(marker->transform().position().xy());
+  return true;
+}
+
+void render::missingContainer(const std::string& container, const std::string& kind, int count) {
+  if (count <= 0) return;
+  tw::log_warning("render: no marker container \"" + container + "\" under \"" + game_object().name + "\"; " +
+                  std::to_string(count) + " " + kind + " not placed");
 }
 
 void render::generateObjects(int objNum, tw::Ref<tw::GameObject> obj, const std::string& name, tw::GameObject* parent,

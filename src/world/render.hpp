@@ -36,9 +36,11 @@ class render : public tw::Component {
                        std::vector<tw::Vec2>& spawnPoint);
 
  private:
-  // Appends the world positions of the children of the direct child called name (warns when
-  // there is none).
-  void AddSpawnPoints(const std::string& name, std::vector<tw::Vec2>& List);
+  // Appends the world positions of the children of the direct child called name; false when
+  // there is no such child.
+  bool AddSpawnPoints(const std::string& name, std::vector<tw::Vec2>& List);
+  // One warning for a kind asked for whose container is missing.
+  void missingContainer(const std::string& container, const std::string& kind, int count);
 };
 
 class renderUniversal : public tw::Component {
