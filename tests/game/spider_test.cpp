@@ -120,6 +120,7 @@ TEST_F(Spider, OthersAreLoggedOnlyThePlayerWakesThenTheNextTouchEndsIt) {
   for (int i = 0; i < 100 && !picture->active_self(); ++i) step();
   ASSERT_TRUE(picture->active_self());
   EXPECT_TRUE(sp->audioS->is_playing());
+  EXPECT_NEAR(sp->audioS->time(), 1.5f, 0.1f) << "the sound plays on from where the waking put it";
   const double ended = tw::time().time();
   tw::Ref<tw::GameObject> pic = picture;
 
