@@ -9,11 +9,12 @@
 namespace tw {
 
 class NavGrid;
+class AStar;
 class Rigidbody2D;
 
 // The scene's walkable grid. Put one on an object of the scene (its values are the scene's);
-// it builds the grid from the static, non-trigger colliders within its bounds when it starts,
-// and again on rebuild().
+// it builds the grid from the static, non-trigger colliders within its bounds when it starts
+// (or at the first search before that), and again on rebuild().
 class NavGridSource : public Component {
   TW_COMPONENT(NavGridSource)
  public:
@@ -24,13 +25,17 @@ class NavGridSource : public Component {
   int max_expanded_nodes = 60000;  // a failed search gives up here instead of stalling a frame
   void rebuild();
   const NavGrid* grid() const { return grid_.get(); }
+  // A path on the scene's grid (smoothed); false when there is none.
+  bool find_path(Vec2 from, Vec2 to, std::vector<Vec2>& out);
   void awake() override;
+  void start() override;
   void fields(Fields& f) override;
   NavGridSource() = default;
   NavGridSource(const NavGridSource& o);
 
  private:
   std::shared_ptr<NavGrid> grid_;
+  std::shared_ptr<AStar> search_;  // one searcher per scene: its buffers are reused by every agent
 };
 
 // Follows a path to its destination by driving the body on its object (velocity), or the
@@ -59,6 +64,9 @@ class PathAgent : public Component {
   void fields(Fields& f) override;
 
  private:
+  Vec2 position() const;
+  void pull_destination();
+  Ref<NavGridSource> source_;
   std::vector<Vec2> path_;
   std::size_t next_ = 0;
   float since_search_ = 0;
