@@ -30,8 +30,14 @@ Rigidbody2D::Rigidbody2D(const Rigidbody2D& o)
       simulated(o.simulated) {}
 
 Vec2 Rigidbody2D::position() const {
-  if (b2Body* b = body_of(*this)) return {b->GetPosition().x, b->GetPosition().y};
-  return transform().position().xy();
+  // A transform moved by hand since the last step wins: the body follows it before the next
+  // step, so a move_position built on position() must start from there, not snap back.
+  Vec3 tp = transform().position();
+  if (phys::BodyRec* r = body_rec(*this); r && r->body) {
+    if (tp.x != r->tr_pos.x || tp.y != r->tr_pos.y) return tp.xy();
+    return {r->body->GetPosition().x, r->body->GetPosition().y};
+  }
+  return tp.xy();
 }
 
 void Rigidbody2D::set_position(Vec2 p) {

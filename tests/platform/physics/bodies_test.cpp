@@ -210,3 +210,18 @@ TEST_F(PhysicsFixture, SceneChangesWithLiveBodiesAndContactsAreClean) {
 }
 
 }  // namespace
+
+// A controller that walks by move_position(position() + step) must start from where the
+// transform was put by hand (a spawn point), not snap back to the body's old place.
+TEST_F(PhysicsFixture, PositionReadsAHandMovedTransformBeforeTheNextStep) {
+  GameObject& g = obj("walker", {0, 0});
+  Rigidbody2D& rb = body(g);
+  circle(g, 0.3f);
+  step();
+  g.transform().set_position({10, 5, 0});
+  EXPECT_FLOAT_EQ(rb.position().x, 10);
+  rb.move_position(rb.position() + Vec2{0.1f, 0});
+  step();
+  EXPECT_NEAR(g.transform().position().x, 10.1f, 1e-3);
+  EXPECT_NEAR(g.transform().position().y, 5.0f, 1e-3);
+}
