@@ -10,11 +10,6 @@ std::unique_ptr<Renderer> make_renderer(const RendererDef&) {
   return nullptr;
 }
 
-bool start_autoplay(Engine&, const AutoplayRequest&) {
-  log_warning("The autoplayer is not built yet: running without it");
-  return false;
-}
-
-bool autoplay_finished() { return true; }
+// start_autoplay and autoplay_finished live with the autoplayer (autoplay.cpp).
 
 }  // namespace tw::app
