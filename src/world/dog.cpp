@@ -165,12 +165,11 @@ void Dog::Death() {
   if (path) path->can_move = false;
   enemyS = enemyState::death;
   if (anim) anim->set_bool("isBye", true);
-  // Off at once so the rest of this step's contacts skip them; gone at the end of the frame.
-  for (tw::Collider2D* c : {static_cast<tw::Collider2D*>(bc.get()), static_cast<tw::Collider2D*>(cc.get())}) {
-    if (!c) continue;
-    c->set_enabled(false);
-    scene().destroy(*c);
-  }
+  // Marked colliders leave the world at once, so the rest of this step's contacts skip them.
+  // Not disabled as well: an impulse given in the frame a collider of the body is disabled
+  // is lost, and the body must slide.
+  if (bc) scene().destroy(*bc);
+  if (cc) scene().destroy(*cc);
   bc.reset();
   cc.reset();
   start_sequence(fadeClass::FadeAudioSource::StartFade(audioS, 2.0f, 0.0f, false));

@@ -219,6 +219,9 @@ TEST_F(DogScene, WeaponOverBothCollidersKillsOnceAndTheCorpseGoesAfterItsFade) {
   EXPECT_EQ(m->dogsKilled, 1);
   EXPECT_TRUE(dog->anim->get_bool("isBye"));
   EXPECT_FALSE(dog->path->can_move);
+  // The death impulse, acceleration x the unit vector to the player: the body slides on.
+  EXPECT_NEAR(dog->rb->velocity().x, -1.0f, 0.05f);
+  EXPECT_NEAR(dog->rb->velocity().y, 0.0f, 0.05f);
   step(10);
   EXPECT_EQ(dog->get_component<tw::BoxCollider2D>(), nullptr);
   EXPECT_EQ(dog->get_component<tw::CapsuleCollider2D>(), nullptr);
