@@ -86,9 +86,11 @@ void Engine::frame(double real_dt) {
   ++t.frame_;
   t.unscaled_delta_ = static_cast<float>(real_dt);
   t.real_ += real_dt;
-  float clamped = static_cast<float>(std::min(real_dt, static_cast<double>(Time::kMaxDelta)));
-  t.delta_ = clamped * t.time_scale_;
-  t.time_ += t.delta_;
+  // Summed in double: float deltas (0.02f is a hair under 0.02) would make waits that end on a
+  // frame boundary resume a frame late.
+  double scaled = std::min(real_dt, static_cast<double>(Time::kMaxDelta)) * t.time_scale_;
+  t.delta_ = static_cast<float>(scaled);
+  t.time_ += scaled;
 
   input_.begin_frame();
   Scene* s = scene_.get();
@@ -96,7 +98,7 @@ void Engine::frame(double real_dt) {
   if (s) {
     s->run_starts();
     s->run_early_systems();
-    t.fixed_accumulator_ += t.delta_;
+    t.fixed_accumulator_ += scaled;
     int steps = 0;
     // The small slack keeps 0.02 s frames from skipping a step through float rounding.
     while (t.fixed_accumulator_ + 1e-7 >= Time::kFixedDelta && steps < kMaxFixedSteps) {

@@ -317,9 +317,9 @@ bool Scene::wait_over(const SeqEntry& e) const {
     case WaitKind::None:
       return true;
     case WaitKind::Scaled:
-      return t.time() >= w.until_time - 1e-9;
+      return t.time() >= w.until_time - 1e-7;
     case WaitKind::Real:
-      return t.real_time_since_startup() >= w.until_time - 1e-9;
+      return t.real_time_since_startup() >= w.until_time - 1e-7;
     case WaitKind::Until:
       return !w.predicate || w.predicate();
     case WaitKind::NextFrame:

@@ -368,7 +368,10 @@ void PhysicsWorld::Impl::step() {
       } else {
         r.saved_velocity = b->GetLinearVelocity();
         r.restore_velocity = true;
-        b->SetLinearVelocity((1.0f / dt) * (target - b->GetPosition()));
+        // Box2D damps before it moves (v / (1 + dt * damping)); pre-scale so the body still
+        // arrives in this one step.
+        float undamp = b->GetType() == b2_dynamicBody ? 1.0f + dt * b->GetLinearDamping() : 1.0f;
+        b->SetLinearVelocity((undamp / dt) * (target - b->GetPosition()));
         if (b->GetType() == b2_kinematicBody) {
           r.snap_to_target = true;
           r.target = target;

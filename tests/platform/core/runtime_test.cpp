@@ -421,3 +421,16 @@ TEST(Random, RangesAndDeterminism) {
   EXPECT_TRUE(saw_min && saw_max);
   EXPECT_EQ(r.range(3, 3), 3);
 }
+
+TEST(Time, WaitsEndingOnAFrameBoundaryResumeOnThatFrame) {
+  Engine e;
+  Scene& s = e.load_empty("S");
+  auto& q = s.create_object("q").add_component<Seq>();
+  s.load();
+  e.frame(0);
+  q.start_sequence(q.scaled(0.5f));
+  e.run_frames(24, 0.02);
+  EXPECT_EQ(q.count("scaled"), 0);
+  e.frame(0.02);  // 25 frames of 0.02 s: exactly 0.5 s
+  EXPECT_EQ(q.count("scaled"), 1);
+}

@@ -225,3 +225,17 @@ TEST_F(PhysicsFixture, PositionReadsAHandMovedTransformBeforeTheNextStep) {
   EXPECT_NEAR(g.transform().position().x, 10.1f, 1e-3);
   EXPECT_NEAR(g.transform().position().y, 5.0f, 1e-3);
 }
+
+// Damping slows pushes and drift, not a body told where to be next step.
+TEST_F(PhysicsFixture, MovePositionArrivesDespiteLinearDamping) {
+  GameObject& g = obj("damped", {0, 0});
+  Rigidbody2D& rb = body(g);
+  rb.linear_damping = 4;
+  circle(g, 0.3f);
+  step();
+  for (int i = 0; i < 50; ++i) {
+    rb.move_position(rb.position() + Vec2{0.06f, 0});  // 3 units per second
+    step();
+  }
+  EXPECT_NEAR(g.transform().position().x, 3.0f, 0.02f);
+}
