@@ -239,3 +239,21 @@ TEST_F(PhysicsFixture, MovePositionArrivesDespiteLinearDamping) {
   }
   EXPECT_NEAR(g.transform().position().x, 3.0f, 0.02f);
 }
+
+// A dying dog takes its death push and loses a collider in the same frame.
+TEST_F(PhysicsFixture, AnImpulseSurvivesDisablingAColliderInTheSameFrame) {
+  GameObject& g = obj("dog", {0, 0});
+  Rigidbody2D& rb = body(g);
+  auto& a = circle(g, 0.3f);
+  auto& b = box(g, {0.5f, 0.5f});
+  step();
+  rb.add_force({5, 0}, ForceMode::Impulse);
+  a.set_enabled(false);
+  step(10);
+  EXPECT_GT(g.transform().position().x, 0.5f);
+  // And with every collider gone.
+  rb.add_force({0, 5}, ForceMode::Impulse);
+  b.set_enabled(false);
+  step(10);
+  EXPECT_GT(g.transform().position().y, 0.5f);
+}
