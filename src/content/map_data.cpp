@@ -88,8 +88,12 @@ class Reader {
   bool inside(const json& v, const std::string& where, const MapBounds& b, Vec2& out) {
     if (!point(v, where, out)) return false;
     if (out.x < b.min.x - kBoundsSlack || out.x > b.max.x + kBoundsSlack || out.y < b.min.y - kBoundsSlack ||
-        out.y > b.max.y + kBoundsSlack)
-      return fail(where, "(" + fmt(out.x) + ", " + fmt(out.y) + ") is outside the map's bounds");
+        out.y > b.max.y + kBoundsSlack) {
+      // Appended, not added up: GCC 12 warns falsely on a chain of additions here.
+      std::string what = "(";
+      what.append(fmt(out.x)).append(", ").append(fmt(out.y)).append(") is outside the map's bounds");
+      return fail(where, what);
+    }
     return true;
   }
 
@@ -380,7 +384,9 @@ void write_value(const json& v, int depth, std::string& out) {
       write_value(e, depth + 1, out);
     }
   }
-  out += "\n" + std::string(static_cast<std::size_t>(2 * depth), ' ') + (v.is_object() ? "}" : "]");
+  out += '\n';
+  out.append(static_cast<std::size_t>(2 * depth), ' ');
+  out += v.is_object() ? '}' : ']';
 }
 
 std::string executable_dir() {

@@ -12,7 +12,7 @@ namespace tw::content {
 struct ForestGenDef {
   std::uint64_t seed = 1;
   float half_size = 80.0f;  // bounds are -half_size..half_size on both axes
-  int clearings = 11;
+  int clearings = 10;
   int interior_trees = 1200;  // aimed for; the density field and the free ground decide the rest
   int totems = 14;
   int spiders = 22;
