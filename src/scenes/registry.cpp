@@ -1,5 +1,6 @@
 #include "scenes/registry.hpp"
 
+#include "scenes/gameplay_scene.hpp"
 #include "scenes/placeholder_scenes.hpp"
 #include "scenes/player_test_scene.hpp"
 #include "scenes/test_scenes.hpp"
@@ -8,4 +9,5 @@ void register_all_scenes(tw::Engine& engine) {
   register_placeholder_scenes(engine);  // first: the real scenes registered after replace them
   register_test_scenes(engine);
   register_player_test_scene(engine);
+  register_gameplay_scene(engine);
 }
