@@ -61,6 +61,14 @@ class Engine {
     add_service(&ref);
     return ref;
   }
+  // The owned service if one was made, without making it (the renderer draws the fade only
+  // when there is one).
+  template <class S>
+  S* find_owned_service() const {
+    for (const auto& o : owned_)
+      if (auto* p = dynamic_cast<S*>(o.get())) return p;
+    return nullptr;
+  }
   void remove_service(EngineService* s);
 
   // One frame of real_dt seconds.

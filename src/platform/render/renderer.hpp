@@ -16,6 +16,19 @@ struct RendererDef {
   bool window = true;          // false: off-screen (headless pictures)
   bool prefer_software = false;
   bool vsync = false;
+  std::string driver;        // a render driver by name ("opengl", "software"); empty: SDL's pick
+  int light_map_divisor = 2;  // light map resolution: logical size / this (1..4)
+};
+
+// What the last drawn frame did (for tests, the benchmark and the debug overlay).
+struct RenderStats {
+  int cameras = 0;
+  int sprites_drawn = 0;   // draw calls for sprite renderers
+  int sprites_culled = 0;  // outside every camera's view: no draw call
+  int lights_drawn = 0;
+  int ui_elements = 0;
+  bool post = false;       // a post-processing pass ran
+  bool fade = false;       // the scene fade was drawn
 };
 
 class Renderer : public EngineService {
@@ -33,6 +46,11 @@ class Renderer : public EngineService {
   virtual void on_resize() = 0;
   // Draws the scene now (used by the frame's end; also callable for a picture on demand).
   virtual void draw(Scene* scene) = 0;
+  virtual const RenderStats& stats() const = 0;
+  // Window size in points (no effect off screen).
+  virtual void set_window_size(int w, int h) = 0;
+  // Name of SDL's render driver in use ("opengl", "software"...).
+  virtual std::string driver_name() const = 0;
 };
 
 // Logical screen size the UI and cameras lay out against (the renderer sets it; 1280 x 720

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/object.hpp"
+#include "platform/core/scene.hpp"
 #include "platform/render/sprite.hpp"
 
 namespace tw {
@@ -88,6 +89,7 @@ class Button : public Component {
   // interactable.
   void click();
   bool pressed() const { return pressed_; }
+  void awake() override;
   void fields(Fields& f) override;
 
   bool pressed_ = false;  // internal: a pointer went down on it and is still held
@@ -105,6 +107,7 @@ class Toggle : public Component {
   void set_is_on(bool v);                    // runs the handlers when it changes
   void set_is_on_without_notify(bool v) { is_on_ = v; }
   Ref<GameObject> checkmark;                 // shown while on
+  void awake() override;
   void fields(Fields& f) override;
 
  private:
@@ -125,6 +128,8 @@ class Joystick : public Component {
   Vec2 direction() const { return {horizontal(), vertical()}; }
   bool active() const { return pointer_ >= -1 && held_; }
   Vec2 center_px() const { return center_; }
+  void awake() override;
+  void on_disable() override;
   void fields(Fields& f) override;
 
   // internal, driven by the UI system
@@ -133,7 +138,36 @@ class Joystick : public Component {
   Vec2 center_, value_;
 };
 
+// Pointer events for the scene's controls, once per frame before the fixed steps: the mouse
+// and every touch, each captured by what it went down on (a button held by one finger while
+// another steers the joystick). Made by the first control that wakes in the scene.
+class UiSystem : public SceneSystem {
+ public:
+  explicit UiSystem(Scene& s);
+  void early_frame(Scene& s) override;
+  int order() const override { return -100; }
+
+ private:
+  struct Capture {
+    int pointer = 0;  // -1 the mouse, else a touch id
+    Ref<GameObject> target;
+  };
+  void press(Scene& s, int pointer, Vec2 pos);
+  void move(int pointer, Vec2 pos);
+  void release(int pointer, Vec2 pos, bool cancelled);
+  std::vector<Capture> captures_;
+};
+
 namespace ui {
+// The canvas an element belongs to (the nearest one above or on it), or nullptr.
+Canvas* canvas_of(const GameObject& g);
+// Logical screen pixels per canvas unit for an element (font sizes scale by it).
+float scale_of(const GameObject& g);
+// The element's rectangle in logical screen pixels (x, y top-left, y down); false when it is
+// not under a canvas.
+bool screen_rect_of(const GameObject& g, Rect& out);
+// Canvases of the scene in drawing order (sorting order, then scene order), active only.
+std::vector<Canvas*> canvases(Scene& s);
 // The top-most interactive element under a screen point, or nullptr.
 GameObject* pick(Scene& s, Vec2 screen_px);
 // True when a pointer at this screen point would land on a UI element (the game ignores
