@@ -34,7 +34,7 @@ class Reader {
   Reader(const std::string& origin, std::string& error) : origin_(origin), error_(error) {}
 
   bool fail(const std::string& where, const std::string& what) {
-    error_ = origin_ + ": " + where + ": " + what;
+    error_ = origin_ + ": " + (where.empty() ? what : where + ": " + what);
     return false;
   }
 

@@ -212,7 +212,7 @@ struct Damage {
 TEST(ForestMap, DamagedFilesFailNamingTheFileAndTheFault) {
   const json good = json::parse(read_all(committed_path()));
   const std::vector<Damage> cases = {
-      {"missing trees", [](json& j) { j.erase("trees"); }, "missing field \"trees\""},
+      {"missing trees", [](json& j) { j.erase("trees"); }, ": missing field \"trees\""},
       {"missing marker container", [](json& j) { j["markers"].erase("traps"); }, "markers: missing field \"traps\""},
       {"NaN as written by the JSON library", [](json& j) { j["trees"][3]["pos"][0] = NAN; },
        "trees[3].pos[0]: expected a number, found null"},
@@ -260,6 +260,7 @@ TEST(ForestMap, DamagedFilesFailNamingTheFileAndTheFault) {
     EXPECT_FALSE(load_forest_map(path, m, error));
     EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
     EXPECT_NE(error.find(d.expected), std::string::npos) << error;
+    EXPECT_EQ(error.find(": :"), std::string::npos) << error;
     EXPECT_EQ(m.seed, -7);
     EXPECT_TRUE(m.trees.empty());
   }

@@ -8,7 +8,6 @@
 #include "content/map_data.hpp"
 #include "content/map_gen.hpp"
 #include "content/png_write.hpp"
-#include "platform/core/log.hpp"
 #include "preview.hpp"
 
 namespace {
@@ -84,7 +83,6 @@ int main(int argc, char** argv) {
               back.giant_paths[0].control_points.size() / 3, back.giant_paths[1].control_points.size() / 3);
 
   if (!preview_path.empty()) {
-    tw::log_set_echo(true);
     if (!tw::content::write_png(mapgen::render_preview(back, static_cast<int>(ppu)), preview_path)) return 1;
     std::printf("%s: preview\n", preview_path.c_str());
   }
