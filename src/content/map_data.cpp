@@ -62,8 +62,7 @@ class Reader {
 
   bool positive_field(const json& obj, const char* key, const std::string& where, float& out, float max) {
     if (!number_field(obj, key, where, out)) return false;
-    if (!(out > 0.0f) || out > max)
-      return fail(where + "." + key, "must be above 0 and at most " + fmt(max));
+    if (!(out > 0.0f) || out > max) return fail(where + "." + key, "must be above 0 and at most " + fmt(max));
     return true;
   }
 
@@ -74,7 +73,8 @@ class Reader {
       return fail(where + "." + key, "expected a whole number, found " + std::string(v->type_name()));
     long long n = v->get<long long>();
     if (n < lo || n > hi)
-      return fail(where + "." + key, std::to_string(n) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+      return fail(where + "." + key,
+                  std::to_string(n) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
     out = static_cast<int>(n);
     return true;
   }
@@ -205,7 +205,8 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
     MapTree t;
     if (!r.object(e, w) || !r.inside_field(e, "pos", w, b, t.pos) ||
         !r.int_field(e, "kind", w, 0, kTreeKinds - 1, t.kind) ||
-        !r.positive_field(e, "radius", w, t.radius, kMaxRadius) || !r.positive_field(e, "scale", w, t.scale, kMaxRadius))
+        !r.positive_field(e, "radius", w, t.radius, kMaxRadius) ||
+        !r.positive_field(e, "scale", w, t.scale, kMaxRadius))
       return false;
     m.trees.push_back(t);
   }
@@ -311,11 +312,11 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
     const std::size_t n = p.control_points.size();
     if (n % 3 != 0) return r.fail(w + ".controlPoints", std::to_string(n) + " points is not 3 per segment");
     if (n / 3 < static_cast<std::size_t>(kMinGiantPathSegments))
-      return r.fail(w + ".controlPoints", std::to_string(n / 3) + " segments, at least " +
-                                             std::to_string(kMinGiantPathSegments) + " needed");
+      return r.fail(w + ".controlPoints",
+                    std::to_string(n / 3) + " segments, at least " + std::to_string(kMinGiantPathSegments) + " needed");
     if (p.waypoints.size() != n / 3)
-      return r.fail(w + ".waypoints", std::to_string(p.waypoints.size()) + " waypoints for " +
-                                         std::to_string(n / 3) + " segments");
+      return r.fail(w + ".waypoints",
+                    std::to_string(p.waypoints.size()) + " waypoints for " + std::to_string(n / 3) + " segments");
     for (std::size_t k = 0; k < p.waypoints.size(); ++k)
       if (Vec2::distance(p.waypoints[k], p.control_points[3 * k]) > 0.01f)
         return r.fail(at(w + ".waypoints", k), "is not the anchor controlPoints[" + std::to_string(3 * k) + "]");
@@ -401,8 +402,8 @@ std::string executable_dir() {
 }  // namespace
 
 const std::vector<std::string>& reserved_store_keys() {
-  static const std::vector<std::string> keys = {"Level", "Souls",  "DogsKilled", "deathScene", "Started",
-                                                "fps",   "PFx",    "Axe",        "Eye",        "Sprint",
+  static const std::vector<std::string> keys = {"Level",    "Souls",    "DogsKilled", "deathScene", "Started",
+                                                "fps",      "PFx",      "Axe",        "Eye",        "Sprint",
                                                 "Axebonus", "Eyebonus", "Sprintbonus"};
   return keys;
 }
@@ -453,9 +454,8 @@ std::string forest_map_to_json(const ForestMap& m) {
     clearings.push_back({{"name", c.name}, {"centre", pt(c.centre)}, {"radius", num(c.radius)}});
   json& trails = root["trails"] = json::array();
   for (const MapTrail& t : m.trails) trails.push_back({{"width", num(t.width)}, {"points", pts(t.points)}});
-  root["markers"] = {{"totems", named(m.markers.totems)},
-                     {"spiders", named(m.markers.spiders)},
-                     {"traps", named(m.markers.traps)}};
+  root["markers"] = {
+      {"totems", named(m.markers.totems)}, {"spiders", named(m.markers.spiders)}, {"traps", named(m.markers.traps)}};
   root["spawnPoints"] = named(m.spawn_points);
   json& paths = root["giantPaths"] = json::array();
   for (const GiantPath& p : m.giant_paths)

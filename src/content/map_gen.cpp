@@ -348,7 +348,8 @@ class Builder {
         }
       if (best < 70.0) links.push_back(link);
     }
-    for (auto& [a, b] : links) trails_.push_back({winding(rng_, clearings_[a].centre, clearings_[b].centre, inner() + 4)});
+    for (auto& [a, b] : links)
+      trails_.push_back({winding(rng_, clearings_[a].centre, clearings_[b].centre, inner() + 4)});
     return true;
   }
 
@@ -479,8 +480,8 @@ class Builder {
     // Trap tiles lie on the trails themselves.
     for (int k = 0; k < 600 && static_cast<int>(traps_.size()) < def_.traps; ++k) {
       P p = on_trail(rng_, trails_[static_cast<std::size_t>(rng_.below(static_cast<int>(trails_.size())))], 0.5);
-      if (!marker_ground(p) || nearest(p, traps_) < 10.0 || nearest(p, spawns_) < 12.0 ||
-          nearest(p, spiders_) < 4.0 || nearest(p, totems_) < 5.0)
+      if (!marker_ground(p) || nearest(p, traps_) < 10.0 || nearest(p, spawns_) < 12.0 || nearest(p, spiders_) < 4.0 ||
+          nearest(p, totems_) < 5.0)
         continue;
       traps_.push_back({"trapSpawn" + std::to_string(traps_.size()), p});
     }
@@ -523,13 +524,14 @@ class Builder {
     }
   }
   void add_rock(P p, double r) {
-    rocks_.push_back({{static_cast<float>(p.x), static_cast<float>(p.y)}, rng_.below(kRockKinds), static_cast<float>(r)});
+    rocks_.push_back(
+        {{static_cast<float>(p.x), static_cast<float>(p.y)}, rng_.below(kRockKinds), static_cast<float>(r)});
     solids_.add(p, r);
   }
 
   void add_tree(P p, int kind, double r, double scale) {
-    trees_.push_back({{static_cast<float>(p.x), static_cast<float>(p.y)}, kind, static_cast<float>(r),
-                      static_cast<float>(scale)});
+    trees_.push_back(
+        {{static_cast<float>(p.x), static_cast<float>(p.y)}, kind, static_cast<float>(r), static_cast<float>(scale)});
     solids_.add(p, r);
   }
 
@@ -539,7 +541,8 @@ class Builder {
     struct Row {
       double inset, step, jitter, chance, r_lo, r_hi;
     };
-    const Row rows[] = {{2.0, 1.3, 0.15, 1.0, 0.52, 0.6}, {0.7, 2.1, 0.3, 1.0, 0.42, 0.55}, {4.0, 2.6, 0.9, 0.6, 0.35, 0.55}};
+    const Row rows[] = {
+        {2.0, 1.3, 0.15, 1.0, 0.52, 0.6}, {0.7, 2.1, 0.3, 1.0, 0.42, 0.55}, {4.0, 2.6, 0.9, 0.6, 0.35, 0.55}};
     for (const Row& row : rows) {
       const double d = half_ - row.inset;
       for (int side = 0; side < 4; ++side)
@@ -547,7 +550,10 @@ class Builder {
           if (rng_.unit() >= row.chance) continue;
           double along = s + rng_.range(-row.jitter, row.jitter), across = d + rng_.range(-row.jitter, row.jitter);
           across = std::min(across, half_ - 0.7);
-          P p = side == 0 ? P{along, -across} : side == 1 ? P{across, along} : side == 2 ? P{-along, across} : P{-across, -along};
+          P p = side == 0   ? P{along, -across}
+                : side == 1 ? P{across, along}
+                : side == 2 ? P{-along, across}
+                            : P{-across, -along};
           double r = rng_.range(row.r_lo, row.r_hi);
           // The tight row goes in whatever is there; the others leave room.
           if (row.chance < 1.0 && !solids_.free(p, r, 0.3)) continue;
@@ -592,7 +598,8 @@ class Builder {
       bool clear = nearest(p, spawns_) > 1.5;
       for (const auto* list : {&totems_, &spiders_, &traps_}) clear = clear && nearest(p, *list) > 1.5;
       if (!clear || !solids_.free(p, 0.2, 0.1)) continue;
-      bushes_.push_back({{static_cast<float>(p.x), static_cast<float>(p.y)}, rng_.below(kBushKinds),
+      bushes_.push_back({{static_cast<float>(p.x), static_cast<float>(p.y)},
+                         rng_.below(kBushKinds),
                          static_cast<float>(rng_.range(0.7, 1.3))});
     }
   }

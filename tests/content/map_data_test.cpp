@@ -1,3 +1,5 @@
+#include "content/map_data.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,14 +14,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "content/map_data.hpp"
 #include "content/map_gen.hpp"
 #include "platform/core/math.hpp"
 #include "platform/nav/bezier_path.hpp"
 
 using namespace tw::content;
-using tw::Vec2;
 using nlohmann::json;
+using tw::Vec2;
 
 namespace {
 
@@ -227,13 +228,20 @@ TEST(ForestMap, DamagedFilesFailNamingTheFileAndTheFault) {
       {"spawn name that is a store key", [](json& j) { j["spawnPoints"][1]["name"] = "Souls"; },
        "\"Souls\" is already a preference key"},
       {"empty name", [](json& j) { j["markers"]["spiders"][4]["name"] = ""; }, "markers.spiders[4].name: empty name"},
-      {"marker outside the bounds", [](json& j) { j["markers"]["totems"][0]["pos"] = {81.0, 0.0}; },
+      {"marker outside the bounds",
+       [](json& j) {
+         j["markers"]["totems"][0]["pos"] = {81.0, 0.0};
+       },
        "markers.totems[0].pos: (81, 0) is outside the map's bounds"},
       {"too few totem markers", [](json& j) { keep_first(j["markers"]["totems"], 11); },
        "markers.totems: 11 totem markers, at least 12 needed"},
       {"too few spawn points", [](json& j) { j["spawnPoints"] = json::array(); }, "0 spawn points, at least 6"},
       {"one giant path", [](json& j) { j["giantPaths"].erase(1); }, "giantPaths: 1 paths, expected 2"},
-      {"open path", [](json& j) { j["giantPaths"][0]["controlPoints"].push_back({0.0, 0.0}); }, "not 3 per segment"},
+      {"open path",
+       [](json& j) {
+         j["giantPaths"][0]["controlPoints"].push_back({0.0, 0.0});
+       },
+       "not 3 per segment"},
       {"path too short",
        [](json& j) {
          auto& p = j["giantPaths"][1];
@@ -246,7 +254,11 @@ TEST(ForestMap, DamagedFilesFailNamingTheFileAndTheFault) {
       {"markers not an object", [](json& j) { j["markers"] = json::array(); }, "markers: expected an object"},
       {"a trail of one point", [](json& j) { keep_first(j["trails"][0]["points"], 1); },
        "trails[0].points: a trail needs at least 2 points"},
-      {"bounds upside down", [](json& j) { j["bounds"]["min"] = {90.0, 90.0}; }, "bounds: min must be below max"},
+      {"bounds upside down",
+       [](json& j) {
+         j["bounds"]["min"] = {90.0, 90.0};
+       },
+       "bounds: min must be below max"},
       {"unknown version", [](json& j) { j["version"] = 2; }, "version: 2 is outside 1..1"},
   };
   for (const Damage& d : cases) {
@@ -302,10 +314,8 @@ TEST(ForestMap, DefaultPathPrefersTheDataDirFromTheEnvironment) {
   std::string found = default_forest_map_path();
   EXPECT_NE(found.find("maps/forest.json"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(found)) << found;
-  if (old)
-    ::setenv("TW_DATA_DIR", saved.c_str(), 1);
-  else
-    ::unsetenv("TW_DATA_DIR");
+  if (old) ::setenv("TW_DATA_DIR", saved.c_str(), 1);
+  else ::unsetenv("TW_DATA_DIR");
 }
 
 }  // namespace

@@ -75,12 +75,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tw_mapgen: the written map does not load: %s\n", error.c_str());
     return 1;
   }
-  std::printf("%s: seed %llu, %zu trees, %zu bushes, %zu rocks, %zu clearings, %zu trails, markers %zu totems "
-              "%zu spiders %zu traps, %zu spawn points, giant paths of %zu and %zu segments\n",
-              out_path.c_str(), static_cast<unsigned long long>(def.seed), back.trees.size(), back.bushes.size(),
-              back.rocks.size(), back.clearings.size(), back.trails.size(), back.markers.totems.size(),
-              back.markers.spiders.size(), back.markers.traps.size(), back.spawn_points.size(),
-              back.giant_paths[0].control_points.size() / 3, back.giant_paths[1].control_points.size() / 3);
+  std::printf(
+      "%s: seed %llu, %zu trees, %zu bushes, %zu rocks, %zu clearings, %zu trails, markers %zu totems "
+      "%zu spiders %zu traps, %zu spawn points, giant paths of %zu and %zu segments\n",
+      out_path.c_str(), static_cast<unsigned long long>(def.seed), back.trees.size(), back.bushes.size(),
+      back.rocks.size(), back.clearings.size(), back.trails.size(), back.markers.totems.size(),
+      back.markers.spiders.size(), back.markers.traps.size(), back.spawn_points.size(),
+      back.giant_paths[0].control_points.size() / 3, back.giant_paths[1].control_points.size() / 3);
 
   if (!preview_path.empty()) {
     if (!tw::content::write_png(mapgen::render_preview(back, static_cast<int>(ppu)), preview_path)) return 1;

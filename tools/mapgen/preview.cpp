@@ -71,7 +71,8 @@ class Canvas {
  private:
   void put(int x, int y, Rgb c, float a) {
     if (x < 0 || y < 0 || x >= img_.w || y >= img_.h) return;
-    std::uint8_t* p = &img_.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(img_.w) + static_cast<std::size_t>(x)) * 4];
+    std::uint8_t* p =
+        &img_.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(img_.w) + static_cast<std::size_t>(x)) * 4];
     p[0] = static_cast<std::uint8_t>(std::lround(p[0] + (c.r - p[0]) * a));
     p[1] = static_cast<std::uint8_t>(std::lround(p[1] + (c.g - p[1]) * a));
     p[2] = static_cast<std::uint8_t>(std::lround(p[2] + (c.b - p[2]) * a));
