@@ -4,11 +4,7 @@
 
 namespace tw::app {
 
-std::unique_ptr<Renderer> make_renderer(const RendererDef&) {
-  // The drawing layer exists but the scene renderer on top of it is not built yet.
-  log_warning("No renderer in this build: running without pictures");
-  return nullptr;
-}
+std::unique_ptr<Renderer> make_renderer(const RendererDef& def) { return Renderer::create(def); }
 
 // start_autoplay and autoplay_finished live with the autoplayer (autoplay.cpp).
 
