@@ -148,6 +148,8 @@ class SceneRenderer final : public Renderer {
   // which a resize does not change.
   void on_resize() override { set_screen_size(logical_size()); }
   const RenderStats& stats() const override { return stats_; }
+  bool read_frame(std::vector<std::uint8_t>& rgba, int& w, int& h) override { return dev_->read_pixels(rgba, w, h); }
+  void capture_next_frame() override { dev_->capture_next_frame(); }
   void set_window_size(int w, int h) override { dev_->set_window_size(w, h); }
   std::string driver_name() const override { return dev_->driver_name(); }
 

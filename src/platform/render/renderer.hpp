@@ -3,7 +3,9 @@
 // post-processing, UI, debug overlay, and the scene-fade on top of all. Created by the program;
 // headless runs make one only when they need pictures (screenshots, render tests).
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/core/engine.hpp"
 
@@ -47,6 +49,10 @@ class Renderer : public EngineService {
   // Draws the scene now (used by the frame's end; also callable for a picture on demand).
   virtual void draw(Scene* scene) = 0;
   virtual const RenderStats& stats() const = 0;
+  // The last drawn frame, RGBA, row 0 at the top (off screen: logical size; in a window only
+  // after save_screenshot or a draw that followed capture_next_frame()).
+  virtual bool read_frame(std::vector<std::uint8_t>& rgba, int& w, int& h) = 0;
+  virtual void capture_next_frame() = 0;
   // Window size in points (no effect off screen).
   virtual void set_window_size(int w, int h) = 0;
   // Name of SDL's render driver in use ("opengl", "software"...).
