@@ -82,12 +82,12 @@ constexpr float kOrthoSize = 7.0f;
 constexpr float kCameraDampTime = 0.3f;
 
 // Darkness: the ambient is barely there; the torch and a few pools of light do the seeing.
-constexpr float kAmbient = 0.07f;
-const Color kAmbientColor{0.55f, 0.62f, 0.9f, 1};
-constexpr float kTorchRange = 9.0f;      // units
+constexpr float kAmbient = 0.22f;
+const Color kAmbientColor{0.62f, 0.7f, 1.0f, 1};
+constexpr float kTorchRange = 10.0f;     // units
 constexpr float kTorchOuterAngle = 62;   // degrees
 constexpr float kTorchInnerAngle = 34;
-constexpr float kTorchIntensity = 1.25f;
+constexpr float kTorchIntensity = 1.6f;
 const Color kTorchColor{1.0f, 0.93f, 0.78f, 1};
 constexpr float kPlayerGlowRange = 1.8f;  // the player is never a blank in the dark
 constexpr float kPlayerGlowIntensity = 0.4f;
@@ -128,8 +128,8 @@ constexpr float kNight1GiantSpeed = 2.75f;  // the night-1 row, used when no nig
 // Totems: a warm glow, seen only within 15 units (the totem's own switch); the map spreads
 // them so that the next one is usually beyond that, which is what the eye is for.
 constexpr float kTotemLightRange = 5.0f;
-constexpr float kTotemLightIntensity = 1.2f;
-const Color kTotemColor{1.0f, 0.55f, 0.22f, 1};
+constexpr float kTotemLightIntensity = 2.2f;
+const Color kTotemColor{1.0f, 0.5f, 0.18f, 1};
 
 // Eye: circles the player close enough to read, points for the default 8 s.
 constexpr float kEyeCircling = 2.4f;
