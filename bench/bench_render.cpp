@@ -1,6 +1,8 @@
 // Frame cost of the drawing layer at 1280x720: 600 sprites of 32 px, then the same with
 // 40 point lights and the post pass, each beside the same sprites drawn by plain SDL calls in
-// the same run. Run under `xvfb-run -a`; frame times on llvmpipe depend on LP_NUM_THREADS.
+// the same run; and the whole scene frame (engine, sprite renderers, Light2D components, the
+// camera's post-processing volume, through the Renderer service). Run under `xvfb-run -a`;
+// frame times on llvmpipe depend on LP_NUM_THREADS.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -16,8 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/render/gfx/device.hpp"
+#include "platform/render/render_components.hpp"
+#include "platform/render/renderer.hpp"
 
 namespace {
 
@@ -36,15 +41,15 @@ struct SpriteSpot {
   Color tint;
 };
 
-struct Scene {
+struct BenchScene {
   std::vector<SpriteSpot> sprites;
   std::vector<LightDraw> lights;
   std::vector<std::uint8_t> atlas;  // 128x128: sixteen 32 px frames
 };
 
-const Scene& scene() {
-  static Scene s = [] {
-    Scene sc;
+const BenchScene& scene() {
+  static BenchScene s = [] {
+    BenchScene sc;
     std::uint32_t r = 12345;
     auto rnd = [&] {
       r = r * 1664525u + 1013904223u;
@@ -129,7 +134,7 @@ bool make_bare(const char* driver, Variant& v) {
     if (win) SDL_DestroyWindow(win);
     return false;
   }
-  const Scene& sc = scene();
+  const BenchScene& sc = scene();
   SDL_Texture* tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 128, 128);
   SDL_UpdateTexture(tex, nullptr, sc.atlas.data(), 128 * 4);
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -164,7 +169,7 @@ bool make_gfx(const char* driver, int parts, Variant& v) {
   if (const char* e = std::getenv("TW_BENCH_LIGHT_DIV")) def.light_map_divisor = std::atoi(e);
   std::shared_ptr<Device> dev = Device::create(def);
   if (!dev) return false;
-  const Scene& sc = scene();
+  const BenchScene& sc = scene();
   TextureId atlas = dev->create_texture(128, 128, sc.atlas.data());
   auto post = std::make_shared<PostDraw>();
   post->vignette = post->grain = post->grading = true;
@@ -199,6 +204,69 @@ bool make_gfx(const char* driver, int parts, Variant& v) {
   return true;
 }
 
+// The same frame as a scene: the engine's frame, drawn by the Renderer from components.
+bool make_scene(const char* driver, Variant& v) {
+  RendererDef def;
+  def.logical_w = kW;
+  def.logical_h = kH;
+  def.driver = driver;
+  if (const char* e = std::getenv("TW_BENCH_LIGHT_DIV")) def.light_map_divisor = std::atoi(e);
+  std::shared_ptr<Renderer> renderer(Renderer::create(def).release());
+  if (!renderer) return false;
+  auto engine = std::make_shared<Engine>();
+  tw::Scene& s = engine->load_empty("Bench");
+  constexpr float kPpu = 32;
+  auto world = [](float x, float y) { return Vec3{(x - kW / 2.0f) / kPpu, (kH / 2.0f - y) / kPpu, 0}; };
+  GameObject& cam = s.create_object("Main Camera");
+  Camera& c = cam.add_component<Camera>();
+  c.orthographic_size = kH / (2 * kPpu);
+  c.background = {0.04f, 0.04f, 0.08f, 1};
+  PostProcessVolume& vol = cam.add_component<PostProcessVolume>();
+  vol.grading_tint = {0.9f, 0.95f, 1, 1};
+  vol.grading_contrast = 1;
+  const BenchScene& sc = scene();
+  auto atlas = std::make_shared<Texture>(128, 128, sc.atlas, "atlas");
+  std::vector<SpriteRef> frames;
+  for (int f = 0; f < 16; ++f) {
+    auto sp = std::make_shared<Sprite>();
+    sp->texture = atlas;
+    sp->rect = {static_cast<float>((f % 4) * 32), static_cast<float>((f / 4) * 32), 32, 32};
+    frames.push_back(sp);
+  }
+  for (const SpriteSpot& spot : sc.sprites) {
+    GameObject& g = s.create_object("Sprite");
+    g.transform().set_position(world(spot.x, spot.y));
+    g.transform().set_euler_angles({0, 0, spot.rot});
+    SpriteRenderer& r = g.add_component<SpriteRenderer>();
+    r.sprite = frames[static_cast<std::size_t>(spot.frame)];
+    r.color = spot.tint;
+  }
+  GameObject& moon = s.create_object("Global Light");
+  Light2D& ml = moon.add_component<Light2D>();
+  ml.light_type = LightType::Global;
+  ml.color = {0.08f, 0.08f, 0.12f, 1};
+  for (const LightDraw& l : sc.lights) {
+    GameObject& g = s.create_object("Light");
+    g.transform().set_position(world(l.center.x, l.center.y));
+    g.transform().set_euler_angles({0, 0, l.direction});
+    Light2D& p = g.add_component<Light2D>();
+    p.color = l.color;
+    p.point_light_outer_radius = l.outer_radius / kPpu;
+    p.point_light_inner_radius = l.inner_radius / kPpu;
+    p.point_light_inner_angle = l.inner_angle;
+    p.point_light_outer_angle = l.outer_angle;
+  }
+  engine->add_service(renderer.get());
+  v.name = "scene";
+  v.frame = [engine] { engine->frame(1.0 / 300.0); };
+  v.cleanup = [engine, renderer]() mutable {
+    engine->remove_service(renderer.get());
+    engine.reset();
+    renderer.reset();
+  };
+  return true;
+}
+
 // All variants of a driver live side by side and take turns frame by frame, so a change in
 // machine load during the run hits them alike and the ratios stay fair.
 void BM_Frames(benchmark::State& state, const char* driver) {
@@ -206,9 +274,9 @@ void BM_Frames(benchmark::State& state, const char* driver) {
     state.SkipWithError("no video (run under xvfb-run -a)");
     return;
   }
-  std::vector<Variant> vs(5);
+  std::vector<Variant> vs(6);
   bool ok = make_bare(driver, vs[0]) && make_gfx(driver, 0, vs[1]) && make_gfx(driver, kLights, vs[2]) &&
-            make_gfx(driver, kPost, vs[3]) && make_gfx(driver, kLights | kPost, vs[4]);
+            make_gfx(driver, kPost, vs[3]) && make_gfx(driver, kLights | kPost, vs[4]) && make_scene(driver, vs[5]);
   if (!ok) {
     state.SkipWithError("renderer not available");
   } else {
@@ -265,7 +333,7 @@ int main(int argc, char** argv) {
       std::printf("%-9s (not measured)\n", driver);
       continue;
     }
-    for (const char* name : {"bare", "sprites", "lights", "post", "lit+post"}) {
+    for (const char* name : {"bare", "sprites", "lights", "post", "lit+post", "scene"}) {
       auto it = r.find(std::string(name) + "/" + driver);
       if (it == r.end()) continue;
       std::printf("%-9s %-9s %10.2f %10.2f %11.2fx %12.2f\n", driver, name, it->second.median_ms, it->second.p99_ms,
