@@ -16,6 +16,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_fade.hpp"
+#include "platform/physics/physics.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/ui.hpp"
@@ -352,6 +353,55 @@ TEST_F(SceneRenderTest, FadeDrawsOnTopOnlyWhenTheEngineHasOne) {
   EXPECT_TRUE(renderer->stats().fade);
   EXPECT_GT(p.r(10, 10), 90);
   EXPECT_GT(p.b(10, 10), 90);
+}
+
+TEST_F(SceneRenderTest, CameraMapsWorldAndScreenBothWays) {
+  Camera& cam = camera({2, 1});
+  struct Case {
+    float roll;
+    Vec3 world;
+    Vec2 screen;
+  };
+  const Case cases[] = {
+      {0, {2, 1}, {160, 90}},
+      {0, {3, 1}, {192, 90}},
+      {0, {2, 2}, {160, 58}},
+      {90, {2, 2}, {192, 90}},  // camera turned left: what is above it shows on the right
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.roll);
+    cam.transform().set_euler_angles({0, 0, c.roll});
+    Vec2 sp = cam.world_to_screen(c.world);
+    EXPECT_NEAR(sp.x, c.screen.x, 1e-3);
+    EXPECT_NEAR(sp.y, c.screen.y, 1e-3);
+    Vec3 back = cam.screen_to_world(c.screen);
+    EXPECT_NEAR(back.x, c.world.x, 1e-4);
+    EXPECT_NEAR(back.y, c.world.y, 1e-4);
+  }
+  EXPECT_NEAR(cam.aspect(), 16.0f / 9.0f, 1e-5);
+  // The main camera is the screen camera with the lowest depth; one filming a texture is not.
+  Camera& filmer = camera({}, "Filmer");
+  filmer.target_texture = Texture::render_target(8, 8);
+  filmer.depth = -5;
+  Camera& second = camera({}, "Second");
+  second.depth = 3;
+  EXPECT_EQ(Camera::main(), &cam);
+}
+
+TEST_F(SceneRenderTest, DebugOverlayOnF3OutlinesColliders) {
+  camera();
+  GameObject& box = scene->create_object("Box");
+  box.add_component<BoxCollider2D>().size = {2, 2};
+  Pixels off = frame();
+  EXPECT_FALSE(renderer->debug_overlay());
+  EXPECT_EQ(off.luma(px(1), py(0)), 0);
+  engine.input().push_key(Key::F3, true);
+  Pixels on = frame();
+  engine.input().push_key(Key::F3, false);
+  EXPECT_TRUE(renderer->debug_overlay());
+  EXPECT_GT(on.luma(px(1), py(0)) + on.luma(px(1) - 1, py(0)), 40);  // the box's right edge
+  EXPECT_EQ(on.luma(px(0), py(0)), 0);                               // its inside stays clear
+  EXPECT_GT(on.luma(12, 14), 0);                                     // the text line
 }
 
 // The test scene of the screenshots: lit sprites, a cone and pools of light, post, UI.

@@ -106,6 +106,38 @@ TEST_F(UiTest, LayoutFollowsAnchorsPivotsAndTheLogicalScreen) {
   EXPECT_NEAR(ui::scale_of(corner), 0.5f, 1e-4);
 }
 
+TEST_F(UiTest, WorldSpaceCanvasFollowsItsRenderCamera) {
+  GameObject& cam_go = scene->create_object("Camera");
+  Camera& cam = cam_go.add_component<Camera>();
+  cam.orthographic_size = kH / 64.0f;  // 32 px per unit
+  GameObject& wc = scene->create_object("World canvas");
+  wc.transform().set_position({2, 0});
+  wc.transform().set_local_scale({0.01f, 0.01f, 1});  // 100 canvas units per world unit
+  Canvas& c = wc.add_component<Canvas>();
+  c.mode = Canvas::Mode::WorldSpace;
+  c.render_camera = &cam;
+  wc.add_component<RectTransform>().size_delta = {100, 100};
+  GameObject& b = scene->create_object("Attack", &wc);
+  int clicks = 0;
+  b.add_component<Button>().add_listener([&] { ++clicks; });
+  Rect r;
+  ASSERT_TRUE(ui::screen_rect_of(b, r));
+  EXPECT_NEAR(r.x, 160 + 64 - 16, 0.01);
+  EXPECT_NEAR(r.y, 90 - 16, 0.01);
+  EXPECT_NEAR(r.w, 32, 0.01);
+  touch(1, {224, 90}, TouchPhase::Began);
+  touch(1, {224, 90}, TouchPhase::Ended);
+  EXPECT_EQ(clicks, 1);
+  // The camera walks on; the button stays where it is in the world.
+  cam_go.transform().set_position({2, 0});
+  touch(1, {224, 90}, TouchPhase::Began);
+  touch(1, {224, 90}, TouchPhase::Ended);
+  EXPECT_EQ(clicks, 1);
+  touch(1, {160, 90}, TouchPhase::Began);
+  touch(1, {160, 90}, TouchPhase::Ended);
+  EXPECT_EQ(clicks, 2);
+}
+
 TEST_F(UiTest, PressAndReleaseOnAButtonClicksItAndNothingElse) {
   int a = 0, b = 0;
   Button& ba = button("A", 20, 20, a);
