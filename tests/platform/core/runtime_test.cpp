@@ -262,8 +262,16 @@ class Seq : public Component {
   }
   Sequence self_destroy() {
     co_await wait(0.05f);
+    scene().destroy(game_object());
+    log.push_back("after");  // a deferred destroy: the object lives to the end of the frame
+    co_await wait(1.0f);
+    log.push_back("never");
+  }
+  static inline int steps_after_destroy_now = 0;
+  Sequence self_destroy_now() {
+    co_await wait(0.05f);
     scene().destroy_now(game_object());
-    log.push_back("after");  // the frame stays alive until the step returns
+    ++steps_after_destroy_now;  // the step goes on to its end, touching nothing of `this`
   }
   int count(const std::string& s) const { return static_cast<int>(std::count(log.begin(), log.end(), s)); }
 };
@@ -352,6 +360,15 @@ TEST_F(Fixture, SequenceMayDestroyItsOwnObject) {
   q.start_sequence(q.self_destroy());
   engine.run_frames(10, 1.0 / 60);
   EXPECT_FALSE(ref);
+  EXPECT_EQ(scene->sequence_count(), 0u);
+
+  auto& q2 = scene->create_object("q2").add_component<Seq>();
+  engine.frame(0);
+  Ref<GameObject> ref2 = &q2.game_object();
+  q2.start_sequence(q2.self_destroy_now());
+  engine.run_frames(10, 1.0 / 60);
+  EXPECT_FALSE(ref2);
+  EXPECT_EQ(Seq::steps_after_destroy_now, 1);
   EXPECT_EQ(scene->sequence_count(), 0u);
 }
 
