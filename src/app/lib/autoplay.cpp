@@ -52,6 +52,8 @@ constexpr float kSwingOff = 1.0f;
 constexpr float kClickLatency = 1.0f / 60.0f + 0.02f;
 constexpr float kDuelTime = 2.2f;  // a dog this many seconds from its bite is waited for
 constexpr float kDogBodyRadius = 0.35f;  // its box and hit capsule, as one circle
+constexpr float kTrackStep = 0.02f;      // a dog's walk is looked ahead in physics steps ...
+constexpr int kTrackSamples = 66;        // ... for 1.3 s
 
 Vec2 face_dir(Autoplayer::Face f) {
   switch (f) {
@@ -394,6 +396,58 @@ Vec2 Autoplayer::keep_safe(const Scan& sc, Vec2 pos, Vec2 want, bool& evading) {
 
 // --- dogs ------------------------------------------------------------------------------------
 
+namespace {
+
+// Where a hunting dog's body will be, stepping its path agent's way of walking (waypoints
+// passed at 0.3, the last leg straight at the player, slower near the end) with the player
+// standing still; it stops where it touches the player.
+void predict_dog(const Dog& dog, Vec2 player_feet, Vec2 player_body, float contact, std::vector<Vec2>& out) {
+  out.clear();
+  const Vec2 feet = dog.transform().position().xy();
+  Vec2 body = feet;
+  if (dog.bc) body = center_of(dog.bc->bounds());
+  const Vec2 off = body - feet;
+  const PathAgent* agent = dog.path.get();
+  const float speed = agent ? agent->max_speed : dog.speed;
+  const float slow = agent ? agent->slowdown_distance : 0;
+  std::vector<Vec2> way;
+  if (agent && agent->has_path()) way = agent->path();
+  // The agent's next waypoint: the end of the leg it is on.
+  std::size_t next = 0;
+  if (way.size() > 1) {
+    float best = 1e9f;
+    for (std::size_t i = 0; i + 1 < way.size(); ++i) {
+      const Vec2 a = way[i], ab = way[i + 1] - a;
+      const float len2 = ab.sqr_length();
+      const float u = len2 > 0 ? clampf(Vec2::dot(feet - a, ab) / len2, 0, 1) : 0;
+      const float d = Vec2::distance(feet, a + ab * u);
+      if (d < best) {
+        best = d;
+        next = i + 1;
+      }
+    }
+  }
+  Vec2 p = feet;
+  const Vec2 goal = player_feet;
+  for (int k = 0; k < kTrackSamples; ++k) {
+    out.push_back(p + off);
+    if (Vec2::distance(p + off, player_body) <= contact) {
+      // Touching: it stays there (and bites).
+      while (static_cast<int>(out.size()) < kTrackSamples) out.push_back(p + off);
+      return;
+    }
+    while (next + 1 < way.size() && Vec2::distance(p, way[next]) < 0.3f) ++next;
+    Vec2 target = next < way.size() ? way[next] : goal;
+    if (next + 1 >= way.size()) target = goal;
+    const float to_end = Vec2::distance(p, goal);
+    float v = speed;
+    if (slow > 0 && to_end < slow) v *= std::max(0.2f, to_end / slow);
+    p = p + (target - p).normalized() * (v * kTrackStep);
+  }
+}
+
+}  // namespace
+
 bool Autoplayer::fight_dogs(Scene& s, const movement& m, const Scan& sc) {
   struct Threat {
     Dog* dog = nullptr;
@@ -401,6 +455,7 @@ bool Autoplayer::fight_dogs(Scene& s, const movement& m, const Scan& sc) {
     Vec2 at_bite;         // where its body is then
     Vec2 c0, v;
     bool stunned = false;
+    std::vector<Vec2> track;  // its body's centre every kTrackStep seconds from now
   };
   Threat best;
   const float contact = sc.body_radius + kDogBodyRadius + 0.05f;
@@ -421,11 +476,16 @@ bool Autoplayer::fight_dogs(Scene& s, const movement& m, const Scan& sc) {
       t.at_bite = c0;
       t.v = {};
     } else {
-      float speed = dog->rb ? dog->rb->velocity().length() : 0;
-      speed = std::max(speed, dog->speed * 0.8f);
-      t.v = to.normalized() * speed;
-      t.t_bite = speed > 0 ? std::max(0.0f, dist - contact) / speed : 1e9f;
-      t.at_bite = c0 + to.normalized() * std::max(0.0f, dist - contact);
+      if (dist > 3 * kDuelTime * std::max(dog->speed, 1.0f)) continue;
+      predict_dog(*dog, sc.pos, sc.body, contact, t.track);
+      t.v = t.track.size() > 1 ? (t.track[1] - t.track[0]) / kTrackStep : Vec2{};
+      t.at_bite = t.track.back();
+      for (std::size_t k = 0; k < t.track.size(); ++k)
+        if (Vec2::distance(t.track[k], sc.body) <= contact + 1e-3f) {
+          t.t_bite = k * kTrackStep;
+          t.at_bite = t.track[k];
+          break;
+        }
     }
     // A stunned dog next to us is the easiest kill; otherwise the one that bites first.
     const float key = t.stunned ? (t.t_bite == 0 ? -1.0f : 1e9f) : t.t_bite;
@@ -452,7 +512,11 @@ bool Autoplayer::fight_dogs(Scene& s, const movement& m, const Scan& sc) {
   const float as = sc.attack_speed > 0 ? sc.attack_speed : 1;
   const float t_on = kSwingOn / as + kClickLatency, t_off = kSwingOff / as;
   const float reach = sc.weapon_radius + kDogBodyRadius - 0.1f;
-  auto dog_at = [&](float t) { return t >= best.t_bite ? best.at_bite : best.c0 + best.v * t; };
+  auto dog_at = [&](float t) {
+    if (best.stunned || best.track.empty()) return best.c0;
+    const std::size_t k = std::min(best.track.size() - 1, static_cast<std::size_t>(std::lround(t / kTrackStep)));
+    return best.track[k];
+  };
   // For each facing: does a swing clicked now land, and before the bite?
   int pick = -1;
   float pick_margin = -1e9f;
@@ -482,7 +546,13 @@ bool Autoplayer::fight_dogs(Scene& s, const movement& m, const Scan& sc) {
   const bool too_late = best.t_bite < t_on + 0.05f;
   if (in_at_on || (pick >= 0 && too_late) || best.stunned) {
     const Face f = pick >= 0 ? kFaces[pick] : toward;
-    if (strike(m, f)) note("swing %s at dog %s (bite in %.2f s)", face_name(f), best.dog->game_object().name.c_str(), best.t_bite);
+    if (strike(m, f)) {
+      const Vec2 r = best.c0 - sc.body;
+      note("swing %s at a dog at (%+.2f, %+.2f) moving (%+.2f, %+.2f), bite in %.2f s", face_name(f), r.x, r.y, best.v.x,
+           best.v.y, best.t_bite);
+      judge_dog_swing_at_ = engine_.time().time() + t_off + 0.1;
+      kills_at_swing_ = m.dogsKilled;
+    }
     return true;
   }
   // Waiting for it: stand, turned to where it will arrive.
@@ -696,6 +766,14 @@ void Autoplayer::play(Scene& s) {
     path_.clear();
   }
   was_dead_ = dead;
+  if (debug_) {
+    if (lives_seen_ >= 0 && m->lives < lives_seen_ && !dead) note("bitten: %d lives left", m->lives);
+    lives_seen_ = m->lives;
+    if (judge_dog_swing_at_ > 0 && now >= judge_dog_swing_at_) {
+      judge_dog_swing_at_ = 0;
+      note(m->dogsKilled > kills_at_swing_ ? "  the swing killed it" : "  the swing missed");
+    }
+  }
   if (dead) {
     steer({0, 0});
     hold(Key::LeftShift, false);

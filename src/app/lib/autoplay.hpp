@@ -133,6 +133,10 @@ class Autoplayer : public EngineService {
   double next_revive_tap_ = 0;
   bool evading_ = false;
   Handle duel_dog_;
+  // Debug only: what became of the last swing at a dog, and bites as they come.
+  double judge_dog_swing_at_ = 0;
+  int kills_at_swing_ = 0;
+  int lives_seen_ = -1;
   std::vector<std::pair<Handle, double>> skipped_;  // totems given up on for a while
   std::uint32_t rng_ = 12345;
 };
