@@ -91,6 +91,18 @@ class Remapper : public FieldVisitor {
 }  // namespace
 
 GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
+  return make_copy(original, parent, nullptr, nullptr);
+}
+
+GameObject& Scene::instantiate(const GameObject& original, Vec3 position, GameObject* parent) {
+  return make_copy(original, parent, &position, nullptr);
+}
+
+GameObject& Scene::instantiate(const GameObject& original, Vec3 position, Vec3 euler, GameObject* parent) {
+  return make_copy(original, parent, &position, &euler);
+}
+
+GameObject& Scene::make_copy(const GameObject& original, GameObject* parent, const Vec3* position, const Vec3* euler) {
   std::vector<std::pair<const Object*, Object*>> map;
   GameObject& root = copy_hierarchy(original, nullptr, map);
   root.name = original.name + "(Clone)";
@@ -102,73 +114,39 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
   }
   Remapper remap(map);
   Fields fields(remap);
-  for (const auto& [from, to] : map) {
-    (void)from;
-    if (auto* c = dynamic_cast<Component*>(to)) c->fields(fields);
-  }
-  // Register, then refresh flags; create steps run for what is active, in hierarchy order.
   std::vector<GameObject*> made;
   for (const auto& [from, to] : map) {
     (void)from;
+    if (auto* c = dynamic_cast<Component*>(to)) c->fields(fields);
     if (auto* g = dynamic_cast<GameObject*>(to)) made.push_back(g);
   }
   bool tmpl = parent && parent->template_;
   for (GameObject* g : made) g->template_ = tmpl;
   root.refresh_active(false);
+  // Placed before the create steps run, as they may read the position.
+  if (position) root.transform().set_position(*position);
+  if (euler) root.transform().set_euler_angles(*euler);
   if (!tmpl) {
     for (GameObject* g : made)
       for (auto& c : g->components_) register_component(*c);
-    if (loaded_) {
-      for (GameObject* g : made) {
-        if (!g->active_in_hierarchy_) continue;
-        for (std::size_t i = 0; i < g->components_.size(); ++i) awake_component(*g->components_[i]);
-      }
-      for (GameObject* g : made) {
-        if (!g->active_in_hierarchy_) continue;
-        for (std::size_t i = 0; i < g->components_.size(); ++i) {
-          Component& c = *g->components_[i];
-          if (c.enabled_ && !c.destroying_ && g->active_in_hierarchy_) enable_component(c);
-        }
-      }
-    }
+    if (loaded_) run_create_steps(made);
   }
   return root;
 }
 
-GameObject& Scene::instantiate(const GameObject& original, Vec3 position, GameObject* parent) {
-  return instantiate(original, position, original.transform().local_euler_angles(), parent);
-}
-
-GameObject& Scene::instantiate(const GameObject& original, Vec3 position, Vec3 euler, GameObject* parent) {
-  // Place the copy before its create steps run, as they may read its position.
-  std::vector<std::pair<const Object*, Object*>> dummy;
-  (void)dummy;
-  bool was_loaded = loaded_;
-  loaded_ = false;  // hold back the create steps until the copy is in place
-  GameObject& go = instantiate(original, parent);
-  loaded_ = was_loaded;
-  go.transform().set_position(position);
-  go.transform().set_euler_angles(euler);
-  if (loaded_ && !go.template_) {
-    std::vector<GameObject*> made;
-    std::function<void(GameObject&)> collect = [&](GameObject& g) {
-      made.push_back(&g);
-      for (GameObject* c : g.children_) collect(*c);
-    };
-    collect(go);
-    for (GameObject* g : made) {
-      if (!g->active_in_hierarchy_) continue;
-      for (std::size_t i = 0; i < g->components_.size(); ++i) awake_component(*g->components_[i]);
-    }
-    for (GameObject* g : made) {
-      if (!g->active_in_hierarchy_) continue;
-      for (std::size_t i = 0; i < g->components_.size(); ++i) {
-        Component& c = *g->components_[i];
-        if (c.enabled_ && !c.destroying_ && g->active_in_hierarchy_) enable_component(c);
-      }
+// Create steps for every active object of the list first, then their enable steps.
+void Scene::run_create_steps(const std::vector<GameObject*>& objects) {
+  for (GameObject* g : objects) {
+    if (!g->active_in_hierarchy_) continue;
+    for (std::size_t i = 0; i < g->components_.size(); ++i) awake_component(*g->components_[i]);
+  }
+  for (GameObject* g : objects) {
+    if (!g->active_in_hierarchy_) continue;
+    for (std::size_t i = 0; i < g->components_.size(); ++i) {
+      Component& c = *g->components_[i];
+      if (c.enabled_ && !c.destroying_ && g->active_in_hierarchy_) enable_component(c);
     }
   }
-  return go;
 }
 
 void Scene::register_component(Component& c) {
@@ -205,17 +183,7 @@ void Scene::load() {
   // Every object exists now: create steps first, for the whole scene, then the enable steps.
   std::vector<GameObject*> order;
   visit_objects([&](GameObject& g) { order.push_back(&g); });
-  for (GameObject* g : order) {
-    if (!g->active_in_hierarchy_) continue;
-    for (std::size_t i = 0; i < g->components_.size(); ++i) awake_component(*g->components_[i]);
-  }
-  for (GameObject* g : order) {
-    if (!g->active_in_hierarchy_) continue;
-    for (std::size_t i = 0; i < g->components_.size(); ++i) {
-      Component& c = *g->components_[i];
-      if (c.enabled_ && !c.destroying_ && g->active_in_hierarchy_) enable_component(c);
-    }
-  }
+  run_create_steps(order);
 }
 
 void Scene::run_starts() {

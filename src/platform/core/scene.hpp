@@ -159,6 +159,8 @@ class Scene {
   void resume(SeqEntry& e);
   bool wait_over(const SeqEntry& e) const;
   GameObject* find_in(const std::vector<GameObject*>& list, std::string_view name, bool include_inactive) const;
+  GameObject& make_copy(const GameObject& original, GameObject* parent, const Vec3* position, const Vec3* euler);
+  void run_create_steps(const std::vector<GameObject*>& objects);
   GameObject& copy_hierarchy(const GameObject& src, GameObject* parent, std::vector<std::pair<const Object*, Object*>>& map);
 
   std::string name_;
