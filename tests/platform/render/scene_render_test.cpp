@@ -538,7 +538,9 @@ TEST(ScreenshotTest, WindowAndHeadlessShowTheSamePicture) {
     e.remove_service(r.get());
     ASSERT_TRUE(r->save_screenshot(headless));
     // TW_RENDER_SHOT=path keeps a copy of the picture (docs/render_test_scene.png).
-    if (const char* keep = std::getenv("TW_RENDER_SHOT")) ASSERT_TRUE(r->save_screenshot(keep));
+    if (const char* keep = std::getenv("TW_RENDER_SHOT")) {
+      ASSERT_TRUE(r->save_screenshot(keep));
+    }
   }
   Pixels a;
   ASSERT_TRUE(load_png(headless, a));
