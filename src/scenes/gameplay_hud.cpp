@@ -123,7 +123,7 @@ Hud build_hud(tw::Scene& s) {
   h.revive = &revive.add_component<tw::Button>();
   tw::GameObject& label = s.create_object("ReviveButtonText", &revive);
   auto& lr = label.add_component<tw::RectTransform>();
-  lr.anchor_min = {0, 0};
+  lr.anchor_min = {0.2f, 0};  // clear of the heart on the button's left
   lr.anchor_max = {1, 1};
   lr.size_delta = {0, 0};
   h.reviveText = &label.add_component<tw::Text>();
