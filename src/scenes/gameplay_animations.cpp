@@ -73,14 +73,20 @@ tw::AnimatorControllerRef player_controller() {
     const char* facing[] = {"north", "side", "south"};
     const char* idle[] = {"idle_north", "idle_side", "idle"};
     for (int d = 0; d < 3; ++d)
-      b.any(std::string("attack_") + facing[d], {{"dead", M::IfNot, 0}, {"knife", M::IfNot, 0}, {"attack", M::If, 0},
-                                                  {"direction", M::Equals, float(d)}});
+      b.any(std::string("attack_") + facing[d],
+            {{"dead", M::IfNot, 0}, {"knife", M::IfNot, 0}, {"attack", M::If, 0}, {"direction", M::Equals, float(d)}});
     for (int d = 0; d < 3; ++d)
-      b.any(std::string("walk_") + facing[d], {{"dead", M::IfNot, 0}, {"knife", M::IfNot, 0}, {"attack", M::IfNot, 0},
-                                                {"Speed", M::Greater, 0.01f}, {"direction", M::Equals, float(d)}});
+      b.any(std::string("walk_") + facing[d], {{"dead", M::IfNot, 0},
+                                               {"knife", M::IfNot, 0},
+                                               {"attack", M::IfNot, 0},
+                                               {"Speed", M::Greater, 0.01f},
+                                               {"direction", M::Equals, float(d)}});
     for (int d = 0; d < 3; ++d)
-      b.any(idle[d], {{"dead", M::IfNot, 0}, {"knife", M::IfNot, 0}, {"attack", M::IfNot, 0},
-                      {"Speed", M::Less, 0.01f}, {"direction", M::Equals, float(d)}});
+      b.any(idle[d], {{"dead", M::IfNot, 0},
+                      {"knife", M::IfNot, 0},
+                      {"attack", M::IfNot, 0},
+                      {"Speed", M::Less, 0.01f},
+                      {"direction", M::Equals, float(d)}});
     return b.done();
   }();
   return c;

@@ -47,7 +47,8 @@ tw::Image& image(tw::GameObject& go, const char* sprite, tw::Color c = tw::Color
 }
 
 // A bar: frame, and a fill image filled from the left.
-tw::Image& bar(tw::Scene& s, tw::GameObject& parent, const char* name, tw::Vec2 anchor, tw::Vec2 centre, tw::Color fill) {
+tw::Image& bar(tw::Scene& s, tw::GameObject& parent, const char* name, tw::Vec2 anchor, tw::Vec2 centre,
+               tw::Color fill) {
   tw::GameObject& frame = s.create_object(name, &parent);
   place(frame, anchor, centre, {200, 28});
   image(frame, "bar_frame");
@@ -105,7 +106,8 @@ Hud build_hud(tw::Scene& s) {
   tw::GameObject& heart = s.create_object("HealthHeart", &canvasGo);
   place(heart, {0, 1}, {kEdge + 20, -(kEdge + 14)}, {40, 40});
   image(heart, "hud_heart");
-  h.healthFill = &bar(s, canvasGo, "HealthBar", {0, 1}, {kEdge + 150, -(kEdge + 14)}, tw::Color{0.75f, 0.16f, 0.14f, 1});
+  h.healthFill =
+      &bar(s, canvasGo, "HealthBar", {0, 1}, {kEdge + 150, -(kEdge + 14)}, tw::Color{0.75f, 0.16f, 0.14f, 1});
 
   // Sprint bar over the sprint button (the button itself is a world sprite, see the scene).
   h.sprintFill = &bar(s, canvasGo, "SprintBar", {0, 0}, {kSprintButtonScreenX, 720 - kSprintButtonScreenY + 96},

@@ -38,10 +38,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -84,8 +84,8 @@ constexpr float kCameraDampTime = 0.3f;
 // Darkness: the ambient is barely there; the torch and a few pools of light do the seeing.
 constexpr float kAmbient = 0.22f;
 const Color kAmbientColor{0.62f, 0.7f, 1.0f, 1};
-constexpr float kTorchRange = 10.0f;     // units
-constexpr float kTorchOuterAngle = 62;   // degrees
+constexpr float kTorchRange = 10.0f;    // units
+constexpr float kTorchOuterAngle = 62;  // degrees
 constexpr float kTorchInnerAngle = 34;
 constexpr float kTorchIntensity = 1.6f;
 const Color kTorchColor{1.0f, 0.93f, 0.78f, 1};
@@ -108,10 +108,10 @@ constexpr float kWeaponRadius = 0.75f;
 
 // Dogs: faster than walking (3), slower than sprinting (4.5): outrun them only with the bar.
 constexpr float kDogSpeed = 3.7f;
-constexpr int kDogSpawnDist = 14;         // just off the edge of the view
-constexpr int kDogCooldownVariety = 5;    // seconds either way around the night's interval
-constexpr float kDogKnockback = 5.0f;     // impulse on the player per bite
-constexpr float kDogDeathSlide = 3.0f;    // impulse of a killed dog sliding on
+constexpr int kDogSpawnDist = 14;       // just off the edge of the view
+constexpr int kDogCooldownVariety = 5;  // seconds either way around the night's interval
+constexpr float kDogKnockback = 5.0f;   // impulse on the player per bite
+constexpr float kDogDeathSlide = 3.0f;  // impulse of a killed dog sliding on
 constexpr float kDogVolume = 0.55f;
 
 // Giants: the cone is long and bright enough to be seen from the edge of the view, narrow
@@ -120,7 +120,7 @@ constexpr float kConeLength = 6.5f;
 constexpr float kConeHalfAngle = 27;  // degrees
 constexpr float kConeIntensity = 0.9f;
 const Color kConeColor{1.0f, 0.92f, 0.62f, 1};
-constexpr float kGiantJump = 0.05f;   // the lunge: impulse = this x distance^2
+constexpr float kGiantJump = 0.05f;  // the lunge: impulse = this x distance^2
 constexpr float kGiantHearRange = 32;
 constexpr float kGiantVolume = 0.8f;
 constexpr float kNight1GiantSpeed = 2.75f;  // the night-1 row, used when no night is stored
@@ -852,15 +852,15 @@ tw::content::ForestMap fallback_forest() {
   for (float t = -half + 1; t < half; t += 2.0f)
     for (float inset : {1.2f, 3.4f}) {
       const Vec2 edge[] = {{t, -half + inset}, {t, half - inset}, {-half + inset, t}, {half - inset, t}};
-      for (const Vec2& e : edge) m.trees.push_back({e, static_cast<int>(hash2(int(e.x * 10), int(e.y * 10), 3) % 2), 0.6f, 1.1f});
+      for (const Vec2& e : edge)
+        m.trees.push_back({e, static_cast<int>(hash2(int(e.x * 10), int(e.y * 10), 3) % 2), 0.6f, 1.1f});
     }
   for (int gy = -7; gy <= 7; ++gy)
     for (int gx = -7; gx <= 7; ++gx) {
       const std::uint32_t h = hash2(gx, gy, 0xf07e57u);
       const Vec2 p{gx * 4.6f + float(h % 200) / 100.0f - 1, gy * 4.6f + float((h >> 8) % 200) / 100.0f - 1};
       if (std::fabs(p.x) > half - 5 || std::fabs(p.y) > half - 5 || !clear_of_points(p, 2.6f)) continue;
-      if ((h >> 16) % 5 == 0)
-        m.rocks.push_back({p, static_cast<int>((h >> 20) % kRockKinds), 0.45f});
+      if ((h >> 16) % 5 == 0) m.rocks.push_back({p, static_cast<int>((h >> 20) % kRockKinds), 0.45f});
       else
         m.trees.push_back({p, static_cast<int>((h >> 20) % kTreeKinds), 0.45f, 0.9f + float((h >> 24) % 30) / 100.0f});
       const Vec2 bp{p.x + 1.6f, p.y - 1.1f};
@@ -894,5 +894,6 @@ void build_gameplay_scene(tw::Scene& s, const std::string& map_path) {
 }
 
 void register_gameplay_scene(tw::Engine& engine) {
-  engine.register_scene("Gameplay", [](tw::Scene& s) { build_gameplay_scene(s, tw::content::default_forest_map_path()); });
+  engine.register_scene("Gameplay",
+                        [](tw::Scene& s) { build_gameplay_scene(s, tw::content::default_forest_map_path()); });
 }

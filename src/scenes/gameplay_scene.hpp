@@ -6,8 +6,8 @@
 
 #include "content/map_data.hpp"
 #include "platform/audio/audio_source.hpp"
-#include "platform/core/input.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/input.hpp"
 #include "platform/render/ui.hpp"
 #include "play/sprint.hpp"
 

@@ -108,8 +108,8 @@ TEST_F(GameplayScene, HoldsEveryNamedPartWithTheMapsMarkersAndFairTouchTargets) 
   // The three containers under the populator, one child per marker of the map.
   tw::GameObject& pop = find("render");
   const std::pair<const char*, std::size_t> containers[] = {{"spawnPointsTotems", map.markers.totems.size()},
-                                                             {"spawnPointsSpiders", map.markers.spiders.size()},
-                                                             {"spawnPointsCanons", map.markers.traps.size()}};
+                                                            {"spawnPointsSpiders", map.markers.spiders.size()},
+                                                            {"spawnPointsCanons", map.markers.traps.size()}};
   for (const auto& [name, count] : containers) {
     tw::GameObject* c = pop.find_child(name);
     ASSERT_NE(c, nullptr) << name;
@@ -263,6 +263,26 @@ TEST_F(GameplayScene, ATotemStruckByTheWeaponCountsOnce) {
   EXPECT_EQ(t->tag, "Untagged");
   EXPECT_EQ(player().currPages, 1);
   EXPECT_EQ(s.find_all_with_tag("Totem").size(), 4u);
+}
+
+// The cone points where the giant walks: a player a few units ahead is stomped (kill code 2),
+// one a few units behind is not.
+TEST_F(GameplayScene, AGiantsConeKillsAheadOfItNotBehind) {
+  for (float ahead : {4.0f, -4.0f}) {
+    SCOPED_TRACE(ahead);
+    mem.set_int("deathScene", 0);
+    night(1);
+    engine.run_frames(30, kDt);
+    auto* g = find("Giant1").get_component<Golem>();
+    const tw::Vec2 at = g->transform().position().xy();
+    const tw::Vec2 dir = (at - g->lastPosition).normalized();
+    ASSERT_GT(dir.length(), 0.5f);
+    g->speed = 0;  // stands still, cone as it was
+    teleport(at + dir * ahead);
+    engine.run_frames(60, kDt);
+    EXPECT_EQ(g->SelfState == Golem::states::attacking, ahead > 0);
+    EXPECT_EQ(mem.get_int("deathScene"), ahead > 0 ? 2 : 0);
+  }
 }
 
 TEST_F(GameplayScene, DesktopKeysCallWhatTheButtonsCall) {
