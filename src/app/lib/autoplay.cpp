@@ -42,6 +42,7 @@ constexpr float kConeStep = 0.2f;
 constexpr float kConeMargin = 0.9f;     // units kept between the player's feet and a cone
 constexpr float kPlanAhead[] = {0.0f, 0.6f, 1.2f, 1.8f, 2.4f, 3.0f};  // cones stamped into the plan
 constexpr float kPlanConeGrow = 0.8f;
+constexpr float kPlanGiantRange = 30.0f;  // giants farther than this stay out of the plan
 constexpr float kTrapGrow = 0.55f;      // a tile is planned around with this much to spare
 constexpr float kTrapKeepOff = 0.15f;   // and never stepped closer than this
 
@@ -578,8 +579,11 @@ bool Autoplayer::plan_to(const Scan& sc, Vec2 from, Vec2 to) {
   plan_grid_->set_agent_radius(base_grid_->agent_radius() + kTrapGrow);
   for (const Rect& r : sc.traps) plan_grid_->block_box(center_of(r), {r.w / 2, r.h / 2}, 0);
   plan_grid_->set_agent_radius(kPlanConeGrow);
-  for (const GiantView& g : sc.giants)
+  for (const GiantView& g : sc.giants) {
+    // A far giant is stamped once it comes nearer: the plan is made again twice a second.
+    if (Vec2::distance(g.pos, from) > kPlanGiantRange) continue;
     for (const auto& cone : g.plan_cones) plan_grid_->block_polygon(cone);
+  }
   // Cell by cell (unsmoothed): the stick gives eight directions, which a grid path follows.
   if (!search_->find_path(*plan_grid_, from, to, path_)) {
     // The dangers may close every way for now; the bare grid tells whether there is one at all.

@@ -1,0 +1,388 @@
+// The night's figures, each printed beside its goal:
+//   - headless simulation speed of night 4 under the autoplayer (game s per wall s; goal >= 100);
+//   - one frame's update and physics with 30 dogs alive, median and 99th percentile (goal p99 <= 1 ms);
+//   - a drawn night frame at 1280 x 720 with the OpenGL renderer (goal median <= 3.3 ms), beside
+//     a bare SDL frame of as many 32 px sprites drawn in the same run; needs a display: run under
+//     `xvfb-run -a`; llvmpipe's LP_NUM_THREADS decides the absolute time and is printed;
+//   - peak memory of a whole night 4 played by the program (ru_maxrss of the child; goal <= 150 MB);
+//   - process start to the first night frame: `totemwood --headless --night 1 --frames 1` end to
+//     end (goal <= 0.5 s).
+// The program is found beside this one (../totemwood from bench/). Build both in Release.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/lib/autoplay.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/prefs.hpp"
+#include "platform/core/random.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/render/renderer.hpp"
+#include "play/movement.hpp"
+#include "scenes/registry.hpp"
+#include "world/dog.hpp"
+#include "world/dog_spawner.hpp"
+#include "world/golem.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kFrame = 1.0 / 60.0;
+constexpr int kDogs = 30;
+
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
+// A night in its own engine with an in-memory store.
+struct Night {
+  tw::Engine engine;
+  tw::Prefs store;
+  explicit Night(int night, std::uint64_t seed) {
+    tw::log_set_echo(false);
+    tw::set_prefs(&store);
+    register_all_scenes(engine);
+    tw::random().set_seed(seed);
+    store.set_int("Level", night);
+    engine.load_now("Gameplay");
+  }
+  ~Night() { tw::set_prefs(nullptr); }
+  Night(const Night&) = delete;
+  Night& operator=(const Night&) = delete;
+  movement* player() const {
+    tw::GameObject* p = engine.scene() ? engine.scene()->find("Player") : nullptr;
+    return p ? p->get_component<movement>() : nullptr;
+  }
+};
+
+// --- simulation speed ------------------------------------------------------------------------
+
+struct SpeedRun {
+  tw::app::AutoplayResult result;
+  double wall_s = 0;
+};
+
+SpeedRun play_night(int night, std::uint64_t seed) {
+  Night n(night, seed);
+  tw::app::Autoplayer ap(n.engine, 600, false);
+  n.engine.add_service(&ap);
+  const auto t0 = Clock::now();
+  for (int i = 0; i < 700 * 60 && !ap.finished(); ++i) n.engine.frame(kFrame);
+  SpeedRun r;
+  r.wall_s = ms_since(t0) / 1000.0;
+  n.engine.remove_service(&ap);
+  r.result = ap.result();
+  return r;
+}
+
+void print_speed() {
+  double game = 0, wall = 0;
+  for (std::uint64_t seed : {1, 2, 3}) {
+    SpeedRun r = play_night(4, seed);
+    game += r.result.game_s;
+    wall += r.wall_s;
+    std::printf("  night 4 seed %d: %5.1f game s in %.2f wall s = %6.1f x (%s, %d/%d totems, %d dogs killed)\n",
+                static_cast<int>(seed), r.result.game_s, r.wall_s, r.result.game_s / r.wall_s, r.result.result.c_str(),
+                r.result.totems, r.result.totems_goal, r.result.dogs_killed);
+  }
+  std::printf("simulation speed, night 4 under the autoplayer: %.1f game s per wall s (goal >= 100)\n\n", game / wall);
+}
+
+// --- a frame with 30 dogs ----------------------------------------------------------------------
+
+// Night 1 with the giants' cones off and the player kept alive, so the dogs go on hunting and
+// biting; dogs that the game removes (stuck, killed) are replaced between frames.
+struct DogNight {
+  Night n{1, 7};
+  tw::GameObject* spawner = nullptr;
+  DogSpawner* ds = nullptr;
+  tw::GameObject* player = nullptr;
+  std::uint32_t rng = 99;
+  DogNight() {
+    n.engine.run_frames(5, kFrame);
+    tw::Scene& s = *n.engine.scene();
+    spawner = s.find("DogSpawner");
+    ds = spawner ? spawner->get_component<DogSpawner>() : nullptr;
+    player = s.find("Player");
+    for (Golem* g : s.find_objects_of_type<Golem>(true))
+      if (g->detectionCollider) g->detectionCollider->set_enabled(false);
+    if (ds) ds->cooldown = 1000000;  // only ours
+    top_up();
+    n.engine.run_frames(60, kFrame);
+  }
+  int alive() const {
+    int k = 0;
+    for (tw::GameObject* c : spawner->children())
+      if (auto* d = c->get_component<Dog>(); d && !c->destroying() && d->enemyS != Dog::enemyState::death) ++k;
+    return k;
+  }
+  void top_up() {
+    if (!ds || !ds->doggy || !player) return;
+    if (movement* m = n.player()) m->SetLives(1000);
+    const tw::Vec2 p = player->transform().position().xy();
+    for (int k = alive(); k < kDogs; ++k) {
+      // Where the spawner puts them: beside the player, a view's width away, spread up and down.
+      rng = rng * 1664525u + 1013904223u;
+      const float side = (rng >> 20) & 1 ? 1.0f : -1.0f;
+      const float dy = static_cast<float>(static_cast<int>((rng >> 8) % 11) - 5);
+      const float dx = side * static_cast<float>(ds->spawnDist > 0 ? ds->spawnDist : 14);
+      tw::GameObject& dog = n.engine.scene()->instantiate(*ds->doggy, tw::Vec3(p.x + dx, p.y + dy, 0), tw::Vec3{}, spawner);
+      if (auto* d = dog.get_component<Dog>()) d->SetPlayer(player);
+    }
+  }
+};
+
+void print_dog_frames() {
+  DogNight dn;
+  if (!dn.ds) {
+    std::printf("frame with %d dogs: not measured (no DogSpawner in \"Gameplay\")\n\n", kDogs);
+    return;
+  }
+  std::vector<double> ms;
+  int min_alive = kDogs;
+  for (int i = 0; i < 3000; ++i) {
+    dn.top_up();
+    min_alive = std::min(min_alive, dn.alive());
+    const auto t0 = Clock::now();
+    dn.n.engine.frame(kFrame);
+    ms.push_back(ms_since(t0));
+  }
+  std::printf("frame with %d dogs alive (update + physics + sequences, headless, %zu frames, at least %d alive): "
+              "median %.3f ms, p99 %.3f ms (goal p99 <= 1 ms)\n\n",
+              kDogs, ms.size(), min_alive, percentile(ms, 0.5), percentile(ms, 0.99));
+}
+
+void BM_NightFrame_30Dogs(benchmark::State& state) {
+  DogNight dn;
+  for (auto _ : state) {
+    dn.top_up();
+    dn.n.engine.frame(kFrame);
+  }
+}
+BENCHMARK(BM_NightFrame_30Dogs)->Unit(benchmark::kMicrosecond);
+
+void BM_Night4Frame_Autoplay(benchmark::State& state) {
+  Night n(4, 1);
+  tw::app::Autoplayer ap(n.engine, 1e9, false);
+  n.engine.add_service(&ap);
+  for (auto _ : state) {
+    if (n.engine.scene_name() != "Gameplay") {
+      state.SkipWithError("the night ended");
+      break;
+    }
+    n.engine.frame(kFrame);
+  }
+  n.engine.remove_service(&ap);
+}
+BENCHMARK(BM_Night4Frame_Autoplay)->Unit(benchmark::kMicrosecond)->Iterations(6000);
+
+// --- a drawn frame -----------------------------------------------------------------------------
+
+// The same number of 32 px sprites drawn by plain SDL calls into a window of its own.
+double bare_sdl_frame_ms(int sprites, int frames) {
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  SDL_Window* win = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, 0);
+  int index = -1;
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::string(info.name) == "opengl") index = i;
+  }
+  SDL_Renderer* ren = win && index >= 0 ? SDL_CreateRenderer(win, index, 0) : nullptr;
+  if (!ren) {
+    if (win) SDL_DestroyWindow(win);
+    return -1;
+  }
+  std::vector<std::uint8_t> px(32 * 32 * 4, 200);
+  SDL_Texture* tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 32, 32);
+  SDL_UpdateTexture(tex, nullptr, px.data(), 32 * 4);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  std::vector<double> ms;
+  std::uint32_t r = 5;
+  for (int f = 0; f < frames; ++f) {
+    const auto t0 = Clock::now();
+    SDL_SetRenderDrawColor(ren, 5, 5, 10, 255);
+    SDL_RenderClear(ren);
+    for (int i = 0; i < sprites; ++i) {
+      r = r * 1664525u + 1013904223u;
+      SDL_FRect dst{static_cast<float>(r % 1280), static_cast<float>((r >> 11) % 720), 32, 32};
+      SDL_RenderCopyF(ren, tex, nullptr, &dst);
+    }
+    SDL_RenderPresent(ren);
+    ms.push_back(ms_since(t0));
+  }
+  SDL_DestroyTexture(tex);
+  SDL_DestroyRenderer(ren);
+  SDL_DestroyWindow(win);
+  return percentile(ms, 0.5);
+}
+
+struct DrawFigures {
+  bool ok = false;
+  double median = 0, p99 = 0;
+  tw::RenderStats stats;
+  std::string driver;
+};
+
+// Night 1, eight seconds in, drawn 300 times. post_off stores the option that switches the
+// post-processing off, as a player would.
+DrawFigures measure_draw(int light_map_divisor, bool post_off) {
+  DrawFigures out;
+  tw::RendererDef def;
+  def.window = true;
+  def.driver = "opengl";
+  def.light_map_divisor = light_map_divisor;
+  std::unique_ptr<tw::Renderer> r = tw::Renderer::create(def);
+  if (!r) return out;
+  r->set_window_size(1280, 720);
+  tw::Engine engine;
+  tw::Prefs store;
+  tw::log_set_echo(false);
+  tw::set_prefs(&store);
+  register_all_scenes(engine);
+  tw::random().set_seed(1);
+  store.set_int("Level", 1);
+  if (post_off) store.set_int("PFx", 1);
+  engine.load_now("Gameplay");
+  engine.run_frames(8 * 60, kFrame);  // into the night: the scene fade is over
+  std::vector<double> ms;
+  for (int f = 0; f < 300; ++f) {
+    engine.frame(kFrame);
+    const auto t0 = Clock::now();
+    r->draw(engine.scene());
+    ms.push_back(ms_since(t0));
+  }
+  out.ok = true;
+  out.median = percentile(ms, 0.5);
+  out.p99 = percentile(ms, 0.99);
+  out.stats = r->stats();
+  out.driver = r->driver_name();
+  r.reset();
+  tw::set_prefs(nullptr);
+  return out;
+}
+
+void print_render() {
+  const char* lp = std::getenv("LP_NUM_THREADS");
+  std::printf("LP_NUM_THREADS=%s (hardware threads: %u)\n", lp ? lp : "unset, llvmpipe uses all",
+              std::thread::hardware_concurrency());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::printf("drawn night frame: not measured (no display: %s; run under xvfb-run -a)\n\n", SDL_GetError());
+    return;
+  }
+  const DrawFigures d = measure_draw(2, false);
+  if (!d.ok) {
+    std::printf("drawn night frame: not measured (no OpenGL renderer)\n\n");
+    return;
+  }
+  const DrawFigures no_post = measure_draw(2, true);
+  const DrawFigures coarse = measure_draw(4, false);
+  const double bare = bare_sdl_frame_ms(d.stats.sprites_drawn, 300);
+  std::printf("drawn night frame 1280x720 (%s): median %.2f ms, p99 %.2f ms (goal median <= 3.3 ms); %d sprites, "
+              "%d culled, %d lights, %d UI elements, post %s\n",
+              d.driver.c_str(), d.median, d.p99, d.stats.sprites_drawn, d.stats.sprites_culled, d.stats.lights_drawn,
+              d.stats.ui_elements, d.stats.post ? "on" : "off");
+  std::printf("  the same with the post-processing switched off (option PFx): median %.2f ms, p99 %.2f ms\n",
+              no_post.median, no_post.p99);
+  std::printf("  the same with the light map at a quarter of the resolution: median %.2f ms, p99 %.2f ms\n",
+              coarse.median, coarse.p99);
+  if (bare >= 0)
+    std::printf("  bare SDL, %d sprites of 32 px: median %.2f ms (night frame / bare %.1f)\n\n", d.stats.sprites_drawn,
+                bare, d.median / bare);
+  else
+    std::printf("  bare SDL: not measured (no OpenGL render driver)\n\n");
+}
+
+// --- the program itself --------------------------------------------------------------------------
+
+std::string program_path() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "totemwood";
+  std::string self(buf, static_cast<std::size_t>(n));
+  const std::size_t slash = self.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : self.substr(0, slash);
+  return dir + "/../totemwood";
+}
+
+// Runs the program with args, quietly; returns wall ms and the child's peak resident set (KB).
+bool run_program(const std::vector<std::string>& args, double& wall_ms, long& maxrss_kb) {
+  const std::string prog = program_path();
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(prog.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::fflush(stdout);  // or the child's copy of the buffer is written twice
+  const auto t0 = Clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    execv(prog.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage ru{};
+  if (wait4(pid, &status, 0, &ru) != pid) return false;
+  wall_ms = ms_since(t0);
+  maxrss_kb = ru.ru_maxrss;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void print_program() {
+  const std::string prefs = "/tmp/bench_night_prefs_" + std::to_string(getpid()) + ".json";
+  std::vector<double> start_ms;
+  long rss = 0;
+  bool ok = true;
+  for (int i = 0; i < 7; ++i) {
+    double ms = 0;
+    ok = run_program({"--headless", "--prefs", prefs, "--night", "1", "--frames", "1"}, ms, rss) && ok;
+    start_ms.push_back(ms);
+  }
+  if (!ok) {
+    std::printf("program start: not measured (%s did not run; build the totemwood target)\n\n", program_path().c_str());
+    std::remove(prefs.c_str());
+    return;
+  }
+  std::printf("process start to the first night frame (totemwood --headless --night 1 --frames 1, 7 runs): median "
+              "%.0f ms, worst %.0f ms (goal <= 500 ms); its peak memory %.1f MB\n",
+              percentile(start_ms, 0.5), percentile(start_ms, 1.0), static_cast<double>(rss) / 1024.0);
+  double ms = 0;
+  long peak = 0;
+  run_program({"--headless", "--prefs", prefs, "--night", "4", "--seed", "1", "--autoplay"}, ms, peak);
+  std::printf("peak memory of a whole night 4 under the autoplayer (ru_maxrss): %.1f MB in %.1f s (goal <= 150 MB)\n\n",
+              static_cast<double>(peak) / 1024.0, ms / 1000.0);
+  std::remove(prefs.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  print_program();
+  print_speed();
+  print_dog_frames();
+  print_render();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
