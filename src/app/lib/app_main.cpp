@@ -187,11 +187,19 @@ struct Run {
     engine.add_service(renderer.get());
     start_services(true);
     engine.load_now(first_scene);
+    // The autoplayer plays in the window too; the window closes when its game is over.
+    bool autoplaying = false;
+    if (opt.autoplay) {
+      app::AutoplayRequest req;
+      req.limit_seconds = opt.autoplay_limit.value_or(0);
+      autoplaying = app::start_autoplay(engine, req);
+    }
     app::WindowLoop loop(engine, *renderer, def.vsync);
     long frames = 0;
     while (loop.frame()) {
       ++frames;
       if (opt.frames && frames >= *opt.frames) break;
+      if (autoplaying && app::autoplay_finished()) break;
       loop.wait_for_next_frame();
     }
     return 0;
