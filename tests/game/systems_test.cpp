@@ -30,11 +30,14 @@ int count_lines(const std::string& text, tw::LogLevel level) {
 // A store kept in a file through a counting file layer, so a test can tell whether a save ran.
 struct Store : ::testing::Test {
   tw::FailingFileSystem fs;
-  std::string path = ::testing::TempDir() + "systems_test_prefs.json";
+  std::string path;
   std::unique_ptr<tw::Prefs> store;
 
   void SetUp() override {
     tw::log_set_echo(false);
+    // One file per test: ctest runs each test in its own process, side by side.
+    path = ::testing::TempDir() + "systems_test_prefs_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
     std::remove(path.c_str());
     store = std::make_unique<tw::Prefs>(path, fs);
     tw::set_prefs(store.get());
