@@ -74,9 +74,12 @@ void Input::push_touch(int id, Vec2 pos, TouchPhase phase) {
 void Input::release_all() {
   for (std::size_t i = 0; i < kKeys; ++i)
     if (held_[i]) push_key(static_cast<Key>(i), false);
-  if (mouse_held_) push_mouse_button(false);
+  if (mouse_held_) {
+    push_mouse_button(false);
+    queue_.back().canceled = true;
+  }
   for (const Touch& t : touches_)
-    if (t.phase != TouchPhase::Ended) push_touch(t.id, t.position, TouchPhase::Ended);
+    if (!touch_ended(t.phase)) push_touch(t.id, t.position, TouchPhase::Canceled);
 }
 
 bool Input::key_down(Key k) const {
@@ -95,8 +98,8 @@ void Input::end_fixed_step() {
 void Input::begin_frame() {
   down_.fill(false);
   up_.fill(false);
-  mouse_down_ = mouse_up_ = false;
-  touches_.erase(std::remove_if(touches_.begin(), touches_.end(), [](const Touch& t) { return t.phase == TouchPhase::Ended; }),
+  mouse_down_ = mouse_up_ = mouse_canceled_ = false;
+  touches_.erase(std::remove_if(touches_.begin(), touches_.end(), [](const Touch& t) { return touch_ended(t.phase); }),
                  touches_.end());
   for (Touch& t : touches_) t.phase = TouchPhase::Stationary;
 
@@ -121,6 +124,7 @@ void Input::begin_frame() {
           mouse_latch_ = true;
         } else if (!e.down && mouse_held_) {
           mouse_up_ = true;
+          mouse_canceled_ = e.canceled;
         }
         mouse_held_ = e.down;
         break;
@@ -133,12 +137,13 @@ void Input::begin_frame() {
           if (it == touches_.end()) touches_.push_back({e.id, e.pos, TouchPhase::Began});
           else it->position = e.pos;
         } else if (it != touches_.end()) {
-          if (e.phase == TouchPhase::Ended && it->phase == TouchPhase::Began) {
+          if (touch_ended(e.phase) && it->phase == TouchPhase::Began) {
             later.push_back(e);
             break;
           }
+          if (touch_ended(it->phase)) break;  // already ended this frame (lifted, then focus lost)
           it->position = e.pos;
-          if (e.phase == TouchPhase::Ended) it->phase = TouchPhase::Ended;
+          if (touch_ended(e.phase)) it->phase = e.phase;
           else if (it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
         }
         break;

@@ -25,7 +25,12 @@ enum class Key {
 Key key_from_name(std::string_view name);
 const char* key_name(Key k);
 
-enum class TouchPhase { Began, Moved, Stationary, Ended };
+// Canceled: the touch was taken away rather than lifted (the window lost focus). It ends the
+// touch like Ended, but controls let go of it without acting on it.
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// Ended or Canceled: the touch's last frame in touches().
+inline bool touch_ended(TouchPhase p) { return p == TouchPhase::Ended || p == TouchPhase::Canceled; }
 
 struct Touch {
   int id = 0;
@@ -44,6 +49,8 @@ class Input {
   bool mouse_button() const { return mouse_held_; }
   bool mouse_button_down() const;
   bool mouse_button_up() const { return mouse_up_; }
+  // The button went up this frame because release_all let go of it, not the player.
+  bool mouse_button_canceled() const { return mouse_canceled_; }
   Vec2 mouse_position() const { return mouse_pos_; }  // logical screen pixels, y down
 
   const std::vector<Touch>& touches() const { return touches_; }
@@ -56,9 +63,9 @@ class Input {
   void push_key(Key k, bool down);
   void push_mouse_button(bool down);
   void push_mouse_move(Vec2 pos);
-  void push_touch(int id, Vec2 pos, TouchPhase phase);  // Began, Moved or Ended
+  void push_touch(int id, Vec2 pos, TouchPhase phase);  // Began, Moved, Ended or Canceled
   void set_joystick_override(std::optional<Vec2> v) { joystick_override_ = v; }
-  // Releases everything held (the window lost focus).
+  // Releases everything held (the window lost focus); touches end as Canceled.
   void release_all();
 
   // Called by the engine.
@@ -71,6 +78,7 @@ class Input {
     enum Kind { KeyEv, MouseButton, MouseMove, TouchEv } kind;
     Key key = Key::None;
     bool down = false;
+    bool canceled = false;
     Vec2 pos;
     int id = 0;
     TouchPhase phase = TouchPhase::Began;
@@ -81,6 +89,7 @@ class Input {
   std::array<bool, kKeys> up_{};
   std::array<bool, kKeys> latch_{};
   bool mouse_held_ = false, mouse_down_ = false, mouse_up_ = false, mouse_latch_ = false;
+  bool mouse_canceled_ = false;
   Vec2 mouse_pos_;
   std::vector<Touch> touches_;
   std::vector<Event> queue_;

@@ -305,12 +305,13 @@ void UiSystem::early_frame(Scene& s) {
   Vec2 mp = in.mouse_position();
   if (in.mouse_button_down()) press(s, -1, mp);
   if (in.mouse_button()) move(-1, mp);
-  if (in.mouse_button_up()) release(-1, mp, false);
-  // Touches: each by its id; an Ended touch is still listed in the frame it ends.
+  if (in.mouse_button_up()) release(-1, mp, in.mouse_button_canceled());
+  // Touches: each by its id; an ended touch is still listed in the frame it ends. A canceled
+  // one (focus lost) lets go without clicking what it held.
   for (const Touch& t : in.touches()) {
     if (t.phase == TouchPhase::Began) press(s, t.id, t.position);
-    if (t.phase != TouchPhase::Ended) move(t.id, t.position);
-    if (t.phase == TouchPhase::Ended) release(t.id, t.position, false);
+    if (!touch_ended(t.phase)) move(t.id, t.position);
+    if (touch_ended(t.phase)) release(t.id, t.position, t.phase == TouchPhase::Canceled);
   }
   // A pointer that went away without a release (focus lost, a dropped touch) lets go
   // without a click.
@@ -318,7 +319,7 @@ void UiSystem::early_frame(Scene& s) {
     int p = captures_[i].pointer;
     bool alive = p == -1 ? in.mouse_button()
                          : std::any_of(in.touches().begin(), in.touches().end(),
-                                       [&](const Touch& t) { return t.id == p && t.phase != TouchPhase::Ended; });
+                                       [&](const Touch& t) { return t.id == p && !touch_ended(t.phase); });
     if (!alive || !captures_[i].target) {
       release(p, {}, true);
       i = 0;

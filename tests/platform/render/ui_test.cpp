@@ -231,12 +231,77 @@ TEST_F(UiTest, ButtonHeldByOneTouchWhileAnotherSteersTheJoystick) {
   EXPECT_FLOAT_EQ(stick.vertical(), 0.7f);
   engine.input().set_joystick_override(std::nullopt);
   EXPECT_NEAR(stick.horizontal(), 1, 1e-4);
-  // Losing focus lets go of everything (the input reports it as lifted fingers).
+  // Losing focus lets go of everything (see FocusLossLetsGoOfHeldControlsWithoutClickingThem).
   touch(6, {260, 140}, TouchPhase::Began);
   engine.input().release_all();
   frame();
   EXPECT_FALSE(stick.active());
   EXPECT_FALSE(sprint.pressed());
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiTest, FocusLossLetsGoOfHeldControlsWithoutClickingThem) {
+  int touch_clicks = 0, mouse_clicks = 0, toggles = 0;
+  Button& held = button("Attack", 20, 20, touch_clicks);
+  Button& clicked = button("Menu", 200, 20, mouse_clicks);
+  GameObject& tg = element("Toggle", 20, 100, 60, 40);
+  tg.add_component<Toggle>().add_listener([&](bool) { ++toggles; });
+  GameObject& area = element("Stick area", 160, 100, 160, 80);
+  Joystick& stick = area.add_component<Joystick>();
+  frame();
+  // Whatever else reads touches sees each one end in the frame focus goes.
+  std::vector<TouchPhase> seen;
+  auto phases = [&] {
+    seen.clear();
+    for (const Touch& t : engine.input().touches()) seen.push_back(t.phase);
+  };
+  engine.input().push_touch(1, {40, 40}, TouchPhase::Began);    // holds the button
+  engine.input().push_touch(2, {40, 120}, TouchPhase::Began);   // holds the toggle
+  engine.input().push_touch(3, {240, 140}, TouchPhase::Began);  // steers the stick
+  engine.input().push_mouse_move({230, 40});
+  engine.input().push_mouse_button(true);  // holds the other button
+  frame();
+  ASSERT_TRUE(held.pressed());
+  ASSERT_TRUE(clicked.pressed());
+  ASSERT_TRUE(stick.active());
+  engine.input().release_all();
+  frame();
+  phases();
+  EXPECT_EQ(seen, (std::vector<TouchPhase>(3, TouchPhase::Canceled)));
+  EXPECT_TRUE(engine.input().mouse_button_up());
+  EXPECT_TRUE(engine.input().mouse_button_canceled());
+  EXPECT_EQ(touch_clicks, 0);
+  EXPECT_EQ(mouse_clicks, 0);
+  EXPECT_EQ(toggles, 0);
+  EXPECT_FALSE(held.pressed());
+  EXPECT_FALSE(clicked.pressed());
+  EXPECT_FALSE(stick.active());
+  frame();
+  EXPECT_EQ(engine.input().touch_count(), 0);
+  EXPECT_FALSE(engine.input().mouse_button_canceled());
+
+  // A finger lifted just before focus goes still clicks: its lift came first.
+  touch(1, {40, 40}, TouchPhase::Began);
+  engine.input().push_touch(1, {40, 40}, TouchPhase::Ended);
+  engine.input().release_all();
+  frame();
+  phases();
+  EXPECT_EQ(seen, (std::vector<TouchPhase>{TouchPhase::Ended}));
+  EXPECT_EQ(touch_clicks, 1);
+  // A tap that lands and is taken away within one frame clicks nothing either.
+  engine.input().push_touch(4, {40, 40}, TouchPhase::Began);
+  engine.input().push_touch(4, {40, 40}, TouchPhase::Canceled);
+  frame();
+  EXPECT_TRUE(held.pressed());  // the landing shows for a frame, as a quick tap's does
+  frame();
+  phases();
+  EXPECT_EQ(seen, (std::vector<TouchPhase>{TouchPhase::Canceled}));
+  EXPECT_EQ(touch_clicks, 1);
+  EXPECT_FALSE(held.pressed());
+  // And a real release of the mouse still clicks.
+  mouse({230, 40}, true);
+  mouse({230, 40}, false);
+  EXPECT_EQ(mouse_clicks, 1);
 }
 
 TEST_F(UiTest, PickFindsTheTopMostControlAndToggleFlips) {
