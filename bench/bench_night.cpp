@@ -8,6 +8,7 @@
 //   - process start to the first night frame: `totemwood --headless --night 1 --frames 1` end to
 //     end (goal <= 0.5 s).
 // The program is found beside this one (../totemwood from bench/). Build both in Release.
+// TW_BENCH_NIGHT_ONLY=program|speed|dogs|render measures one figure only.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -376,10 +377,13 @@ void print_program() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  print_program();
-  print_speed();
-  print_dog_frames();
-  print_render();
+  // TW_BENCH_NIGHT_ONLY=program|speed|dogs|render measures one figure (for profiling it).
+  const char* only_env = std::getenv("TW_BENCH_NIGHT_ONLY");
+  const std::string only = only_env ? only_env : "";
+  if (only.empty() || only == "program") print_program();
+  if (only.empty() || only == "speed") print_speed();
+  if (only.empty() || only == "dogs") print_dog_frames();
+  if (only.empty() || only == "render") print_render();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
