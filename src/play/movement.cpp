@@ -350,6 +350,9 @@ void movement::SetLives(int l) {
 int movement::GetLives() const { return lives; }
 
 void movement::GetHit(int /*damage*/, tw::Vec2 forceDir, float power) {
+  // Dogs go on biting for the second before the freeze: a dead player loses no more lives, or
+  // running out of them would die again and offer a second revive.
+  if (playerIsDead || dead) return;
   // A bite always costs one life, and none while the player is still thrown back.
   const tw::Vec2 d = forceDir.normalized();
   if (playerState != State::KnockBack) lives -= 1;
@@ -408,6 +411,10 @@ void movement::LeaveBloodSplat() {
 // Death and revive
 
 void movement::death(int killSC, std::string /*killMessage*/) {
+  // One death at a time: a second kill before the scene moves on (a bullet in the second before
+  // the freeze) would start a second offer, which records the half-dimmed lights as the ones to
+  // restore. The first kill's code is the one kept.
+  if (playerIsDead || dead) return;
   dead = true;
   playerState = State::Death;
   if (rb) rb->sleep();

@@ -742,6 +742,47 @@ TEST_F(Revive, AcceptingClearsAnInterruptedAttackAndASecondDeathIsFinal) {
   EXPECT_NEAR(real_until([&] { return tw::scene_fade().busy(); }, 300), 4.0 - 17 * kStep, 0.05);
 }
 
+// Giants, bullets and dogs go on for the second before the freeze. A kill or bites on a player
+// already dead must not start a second offer: it would record the half-dimmed lights as the
+// ones to restore, and the night would stay dark after the revive.
+TEST_F(Revive, KillsAndBitesOnAPlayerAlreadyDeadStartNoSecondOffer) {
+  struct Case {
+    const char* what;
+    std::function<void(Revive&)> hurt;
+  } cases[] = {
+      {"a bullet", [](Revive& t) { t.m->death(3, "trap"); }},
+      {"three bites", [](Revive& t) {
+         for (int i = 0; i < 3; ++i) {
+           t.m->GetHit(1, {1, 0}, 1);
+           t.step(3);
+         }
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    build_night();
+    light->intensity = 1;
+    tw::log_clear();
+    m->death(2, "begin stomped");
+    step();
+    engine.run_frames(25, kStep);  // half a second: the lights are half down
+    c.hurt(*this);
+    engine.run_frames(5, kStep);
+    EXPECT_EQ(lines_with({"Revive Proposition"}).size(), 1u);
+    EXPECT_EQ(mem.get_int("deathScene"), 2);  // the kill that counts is the first
+    EXPECT_EQ(m->lives, 3);
+    ASSERT_EQ(offer->intensities.size(), 1u);
+    EXPECT_FLOAT_EQ(offer->intensities[0], 1.0f);
+
+    m->ReviveAccepted();
+    engine.run_frames(10, kStep);
+    resume();
+    engine.run_frames(60, kStep);
+    EXPECT_FLOAT_EQ(light->intensity, 1.0f);
+    EXPECT_EQ(m->playerState, movement::State::Move);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The final walk and going to bed
 
