@@ -12,6 +12,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/gfx/device.hpp"
 #include "platform/render/gfx/meshes.hpp"
+#include "platform/render/inspector.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
 
@@ -117,10 +118,14 @@ class SceneRenderer final : public Renderer {
   void end_frame(Scene* scene, double real_dt) override {
     frame_ms_ = frame_ms_ <= 0 ? real_dt * 1000.0 : frame_ms_ * 0.9 + real_dt * 100.0;
     if (input().key_down(Key::F3)) debug_ = !debug_;
+    if (debug_ && scene) inspect_input(*scene);
     draw(scene);
   }
 
-  void scene_unloading(Scene&) override { warned_.clear(); }
+  void scene_unloading(Scene&) override {
+    warned_.clear();
+    selected_ = nullptr;
+  }
 
   bool save_screenshot(const std::string& path) override {
     if (!dev_->offscreen()) {
@@ -139,6 +144,12 @@ class SceneRenderer final : public Renderer {
 
   void set_debug_overlay(bool on) override { debug_ = on; }
   bool debug_overlay() const override { return debug_; }
+  void select(GameObject* g) override { selected_ = g; }
+  GameObject* selected() const override {
+    GameObject* g = selected_.get();
+    return g && !g->destroying() ? g : nullptr;
+  }
+  std::vector<std::string> debug_lines(Scene* scene) override;
   void toggle_fullscreen() override { dev_->set_fullscreen(!dev_->fullscreen()); }
   Vec2 window_to_logical(Vec2 window_px) const override { return dev_->window_to_logical(window_px); }
   Vec2 logical_size() const override {
@@ -171,6 +182,7 @@ class SceneRenderer final : public Renderer {
   void draw_image(const Image& img, const Rect& r);
   void draw_joystick(const Joystick& j);
   void draw_debug(Scene& s, const Camera* main);
+  void inspect_input(Scene& s);
   void warn_once(const std::string& key, const std::string& text) {
     if (std::find(warned_.begin(), warned_.end(), key) != warned_.end()) return;
     warned_.push_back(key);
@@ -187,6 +199,7 @@ class SceneRenderer final : public Renderer {
   std::uint32_t frame_no_ = 0;
   std::unordered_map<const Texture*, TexEntry> textures_;
   std::vector<std::string> warned_;
+  Ref<GameObject> selected_;
 
   // This frame's scene contents.
   std::vector<SpriteRenderer*> sprites_;
@@ -547,27 +560,107 @@ void SceneRenderer::draw_ui(Scene& s) {
   for (Canvas* c : ui::canvases(s)) draw_ui_tree(c->game_object());
 }
 
+namespace {
+
+// The camera the overlay works in: the screen camera drawn first.
+Camera* first_screen_camera(Scene& s) {
+  Camera* best = nullptr;
+  for (Camera* c : s.find_objects_of_type<Camera>())
+    if (!c->destroying() && !c->target_texture && (!best || c->depth < best->depth)) best = c;
+  return best;
+}
+
+}  // namespace
+
+void SceneRenderer::inspect_input(Scene& s) {
+  Input& in = input();
+  Camera* cam = first_screen_camera(s);
+  if (!cam) return;
+  // A press on a control belongs to the control; elsewhere it picks a sprite (or nothing).
+  auto pick = [&](Vec2 p) {
+    if (!ui::over_ui(s, p)) selected_ = inspector::pick_sprite(s, *cam, p);
+  };
+  if (in.mouse_button_down()) pick(in.mouse_position());
+  for (const Touch& t : in.touches())
+    if (t.phase == TouchPhase::Began) pick(t.position);
+  if (in.key_down(Key::Tab)) selected_ = inspector::next_near_center(s, *cam, selected());
+}
+
+std::vector<std::string> SceneRenderer::debug_lines(Scene* scene) {
+  std::vector<std::string> out;
+  char line[256];
+  double fps = frame_ms_ > 0 ? 1000.0 / frame_ms_ : 0;
+  std::snprintf(line, sizeof line, "%.2f ms  %.0f fps  objects %zu  sprites %d (culled %d)  lights %d  %s", frame_ms_,
+                fps, scene ? scene->object_count() : std::size_t{0}, stats_.sprites_drawn, stats_.sprites_culled,
+                stats_.lights_drawn, dev_->driver_name());
+  out.emplace_back(line);
+  GameObject* g = selected();
+  if (g && scene && &g->scene() == scene) {
+    std::vector<std::string> more = inspector::lines(*g);
+    out.insert(out.end(), more.begin(), more.end());
+  }
+  return out;
+}
+
 void SceneRenderer::draw_debug(Scene& s, const Camera* main) {
+  View v;
   if (main) {
-    View v = View::of(*main, screen_size());
+    v = View::of(*main, screen_size());
     for (const physics::DebugShape& d : physics::debug_shapes(s)) {
       Color c = d.trigger ? Color{1, 0.8f, 0.1f, 0.9f} : d.is_static ? Color{0.3f, 0.6f, 1, 0.9f} : Color{0.2f, 1, 0.3f, 0.9f};
       for (std::size_t i = 0; i < d.outline.size(); ++i)
         dev_->draw_line(v.to_px(d.outline[i]), v.to_px(d.outline[(i + 1) % d.outline.size()]), c, 1.5f);
     }
   }
-  char line[256];
-  double fps = frame_ms_ > 0 ? 1000.0 / frame_ms_ : 0;
-  std::snprintf(line, sizeof line, "%.2f ms  %.0f fps  objects %zu  sprites %d (culled %d)  lights %d  %s", frame_ms_,
-                fps, s.object_count(), stats_.sprites_drawn, stats_.sprites_culled, stats_.lights_drawn,
-                dev_->driver_name());
+  std::vector<std::string> lines = debug_lines(&s);
+  GameObject* sel = selected();
+  if (main && sel) {
+    // The selection's sprite bounds, or a small cross where a sprite-less object stands.
+    Color mark{1, 0.3f, 0.9f, 1};
+    if (const SpriteRenderer* sr = sel->get_component<SpriteRenderer>(); sr && sr->sprite) {
+      Rect b = sr->bounds();
+      Vec2 corners[4] = {v.to_px({b.x, b.y}), v.to_px({b.x + b.w, b.y}), v.to_px({b.x + b.w, b.y + b.h}),
+                         v.to_px({b.x, b.y + b.h})};
+      for (int i = 0; i < 4; ++i) dev_->draw_line(corners[i], corners[(i + 1) % 4], mark, 1.5f);
+    } else {
+      Vec3 p = sel->transform().position();
+      Vec2 c = v.to_px({p.x, p.y});
+      dev_->draw_line(c - Vec2{6, 0}, c + Vec2{6, 0}, mark, 1.5f);
+      dev_->draw_line(c - Vec2{0, 6}, c + Vec2{0, 6}, mark, 1.5f);
+    }
+  }
   gfx::TextDraw td;
-  td.text = line;
   td.box = {8, 8, 0, 0};
   td.size = 16;
-  td.rich = false;
+  td.rich = false;  // field values may hold '<'
+  td.text = lines.front();
   dev_->draw_rect({4, 4, dev_->measure_text(td).size.x + 8, 22}, {0, 0, 0, 0.6f});
   dev_->draw_text(td);
+  if (lines.size() < 2) return;
+  // The inspector panel under the frame line, cut to what fits on the screen.
+  constexpr float kLine = 17, kTop = 32;
+  std::size_t fit = static_cast<std::size_t>(std::max(2.0f, (screen_size().y - kTop - 8) / kLine));
+  std::size_t shown = lines.size() - 1;
+  if (shown > fit) {
+    std::size_t hidden = shown - (fit - 1);
+    shown = fit - 1;
+    lines.resize(1 + shown);
+    lines.push_back("  ... " + std::to_string(hidden) + " more");
+    ++shown;
+  }
+  td.size = 14;
+  float width = 0;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    td.text = lines[i];
+    width = std::max(width, dev_->measure_text(td).size.x);
+  }
+  dev_->draw_rect({4, kTop - 2, width + 8, static_cast<float>(shown) * kLine + 4}, {0, 0, 0, 0.6f});
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    td.text = lines[i];
+    td.box = {8, kTop + static_cast<float>(i - 1) * kLine, 0, 0};
+    td.color = lines[i].rfind("  ", 0) == 0 ? Color{0.85f, 0.85f, 0.85f, 1} : Color{1, 0.8f, 0.4f, 1};
+    dev_->draw_text(td);
+  }
 }
 
 void SceneRenderer::draw(Scene* scene) {

@@ -40,6 +40,14 @@ class Renderer : public EngineService {
   virtual bool save_screenshot(const std::string& path) = 0;  // the last drawn frame
   virtual void set_debug_overlay(bool on) = 0;
   virtual bool debug_overlay() const = 0;
+  // The overlay's field inspector. While the overlay is on, a click or tap selects the object
+  // whose sprite is under it (nothing there: none) and Tab steps through the objects nearest
+  // the main camera's centre. Held as a weak reference: a destroyed object reads as none.
+  virtual void select(GameObject* g) = 0;
+  virtual GameObject* selected() const = 0;
+  // The overlay's text as it is drawn: the frame line (from the last drawn frame's figures),
+  // then the selected object's lines (see inspector::lines).
+  virtual std::vector<std::string> debug_lines(Scene* scene) = 0;
   virtual void toggle_fullscreen() = 0;
   // Window pixels (mouse, touch normalised * window size) to logical pixels.
   virtual Vec2 window_to_logical(Vec2 window_px) const = 0;

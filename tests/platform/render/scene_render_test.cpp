@@ -404,6 +404,106 @@ TEST_F(SceneRenderTest, DebugOverlayOnF3OutlinesColliders) {
   EXPECT_GT(on.luma(12, 14), 0);                                     // the text line
 }
 
+// Something with fields of its own, like the game's player controller.
+enum class Stance { Move, Death, Attack };
+class PlayerLike : public Component {
+  TW_COMPONENT(PlayerLike)
+ public:
+  int lives = 3;
+  float speed = 2.5f;
+  Stance stance = Stance::Move;
+  Ref<GameObject> weapon;
+  void fields(Fields& f) override {
+    f.add("lives", lives);
+    f.add("speed", speed);
+    f.add("stance", stance, {"Move", "Death", "Attack"});
+    f.add("weapon", weapon);
+    f.op("GetHit", [this] { --lives; });
+  }
+};
+
+TEST_F(SceneRenderTest, DebugOverlayInspectsTheObjectClickedOrTabbedTo) {
+  camera();
+  sprite("Ground", solid(256, 160, {0.2f, 0.4f, 0.2f, 1}), {0, 0});  // under everything
+  SpriteRenderer& body = sprite("Player", solid(16, 24, Color::white()), {1, 0});
+  body.sorting_order = 1;
+  GameObject& player = body.game_object();
+  player.tag = "Player";
+  PlayerLike& ctl = player.add_component<PlayerLike>();
+  GameObject& axe = scene->create_object("axe", &player);
+  ctl.weapon = &axe;
+  sprite("Tree", solid(32, 32, {0, 0.5f, 0, 1}), {-2, 1});
+  sprite("Far tree", solid(32, 32, {0, 0.5f, 0, 1}), {40, 0});  // outside the view
+  GameObject& canvas = scene->create_object("Canvas");
+  canvas.add_component<Canvas>();
+  scene->create_object("Label", &canvas).add_component<Text>().text = "HUD";
+  auto click = [&](Vec2 world) {
+    engine.input().push_mouse_move({kW / 2 + world.x * kPpu, kH / 2 - world.y * kPpu});
+    engine.input().push_mouse_button(true);
+    frame();
+    engine.input().push_mouse_button(false);
+    frame();
+  };
+  auto press = [&](Key k) {
+    engine.input().push_key(k, true);
+    frame();
+    engine.input().push_key(k, false);
+    frame();
+  };
+  auto has = [&](const std::string& line) {
+    std::vector<std::string> l = renderer->debug_lines(scene);
+    return std::find(l.begin(), l.end(), line) != l.end();
+  };
+
+  click({1, 0});  // the overlay is off: no selection
+  EXPECT_EQ(renderer->selected(), nullptr);
+  press(Key::F3);
+  ASSERT_TRUE(renderer->debug_overlay());
+  EXPECT_EQ(renderer->debug_lines(scene).size(), 1u);  // just the frame line
+  // On the player, which stands on the ground: the sprite whose centre is nearest wins.
+  click({1.1f, 0.2f});
+  ASSERT_EQ(renderer->selected(), &player);
+  std::vector<std::string> l = renderer->debug_lines(scene);
+  EXPECT_NE(l.front().find("objects"), std::string::npos);
+  const std::vector<std::string> expected = {
+      "Player  tag Player  at (1, 0)", "SpriteRenderer", "  sorting_order = 1", "PlayerLike",
+      "  lives = 3",                   "  speed = 2.5",  "  stance = Move",     "  weapon = axe"};
+  std::vector<std::string> rest(l.begin() + 1, l.end());
+  for (const std::string& e : expected)
+    EXPECT_NE(std::find(rest.begin(), rest.end(), e), rest.end()) << "missing: " << e;
+  // Component headings come in the object's order, each field under its own component.
+  auto at = [&](const std::string& e) { return std::find(rest.begin(), rest.end(), e) - rest.begin(); };
+  EXPECT_LT(at("SpriteRenderer"), at("  sorting_order = 1"));
+  EXPECT_LT(at("  sorting_order = 1"), at("PlayerLike"));
+  EXPECT_LT(at("PlayerLike"), at("  lives = 3"));
+  EXPECT_FALSE(has("GetHit"));  // operations are not fields
+  // The lines are read afresh: a changed field and a disabled component show.
+  ctl.lives = 2;
+  ctl.set_enabled(false);
+  frame();
+  EXPECT_TRUE(has("  lives = 2"));
+  EXPECT_TRUE(has("PlayerLike (disabled)"));
+  // Off every sprite: nothing selected.
+  click({4.9f, 2.7f});
+  EXPECT_EQ(renderer->selected(), nullptr);
+  EXPECT_EQ(renderer->debug_lines(scene).size(), 1u);
+
+  // Tab walks outwards from the camera's centre, skipping what the view does not hold and the
+  // UI, and wraps round.
+  std::vector<std::string> order;
+  for (int i = 0; i < 6; ++i) {
+    press(Key::Tab);
+    order.push_back(renderer->selected() ? renderer->selected()->name : "none");
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Main Camera", "Ground", "Player", "axe", "Tree", "Main Camera"}));
+  // A destroyed selection reads as none.
+  renderer->select(&player);
+  scene->destroy(player);
+  EXPECT_EQ(renderer->selected(), nullptr);
+  frame();
+  EXPECT_EQ(renderer->debug_lines(scene).size(), 1u);
+}
+
 // The test scene of the screenshots: lit sprites, a cone and pools of light, post, UI.
 void build_picture(Scene& s) {
   set_sorting_layers({"Ground", "Default", "UI"});
