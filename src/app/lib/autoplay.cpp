@@ -54,7 +54,7 @@ constexpr float kClickLatency = 1.0f / 60.0f + 0.02f;
 constexpr float kDuelTime = 2.2f;  // a dog this many seconds from its bite is waited for
 constexpr float kDogBodyRadius = 0.35f;  // its box and hit capsule, as one circle
 constexpr float kTrackStep = 0.02f;      // a dog's walk is looked ahead in physics steps ...
-constexpr int kTrackSamples = 66;        // ... for 1.3 s
+constexpr int kTrackSamples = 121;       // ... for 2.4 s, past kDuelTime
 
 Vec2 face_dir(Autoplayer::Face f) {
   switch (f) {
