@@ -123,7 +123,10 @@ void movement::fixed_update() {
         h = o->x;
         v = o->y;
       }
-      if (h > 0 || v > 0 || tw::input().touch_count() > 0) {
+      // Buttons act when the finger lifts, before the fixed steps of that frame, and the lifted
+      // touch is still listed then: the touches of the frame the poem opened in do not close it.
+      const bool touched = tw::input().touch_count() > 0 && tw::time().frame_count() != poemOpenedFrame_;
+      if (h > 0 || v > 0 || touched) {
         if (poem2) poem2->set_active(false);
         if (poem1) poem1->set_active(false);
         playerState = State::Move;
@@ -221,6 +224,7 @@ void movement::readPoem(int poem) {
   if (ded) ded->set_enabled(false);
   if (deathLight) deathLight->set_active(false);
   playerState = State::Poem;
+  poemOpenedFrame_ = tw::time().frame_count();
 }
 
 void movement::Sprint(float mlp) {

@@ -1,6 +1,7 @@
 #pragma once
 // The player's controller: state, input and walking, the weapon and wounds, death and revive,
 // the end of a night, the final walk and going to bed. One component on the object "Player".
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,4 +152,5 @@ class movement : public tw::Component {
   tw::Sequence DestroyFootstepsLater(float delay);
 
   bool stabStarted_ = false;  // the final stab runs once, whatever the animation holds
+  std::uint64_t poemOpenedFrame_ = UINT64_MAX;  // touches of this frame do not close the poem
 };

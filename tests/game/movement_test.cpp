@@ -13,6 +13,8 @@
 #include "platform/core/prefs.hpp"
 #include "platform/core/random.hpp"
 #include "platform/core/scene_fade.hpp"
+#include "platform/render/renderer.hpp"
+#include "platform/render/ui.hpp"
 #include "play/movement.hpp"
 #include "progression/revive_manager.hpp"
 
@@ -272,6 +274,46 @@ TEST_F(Player, PoemClosesOnTouchOrPositiveStickOnly) {
   EXPECT_FALSE(m->poem1->active_self());
   EXPECT_FALSE(m->poem2->active_self());
   EXPECT_EQ(m->playerState, movement::State::Poem);
+}
+
+// On a phone the poem opens from a button, and buttons act when the finger lifts: that lifted
+// touch is still in the frame's list when the fixed step looks, and must not close the poem.
+TEST_F(Player, ThePoemOpenedByATapStaysUntilTheNextTouch) {
+  tw::Button* read = nullptr;
+  build("BedRoom", [&](movement& pm) {
+    tw::GameObject& p1 = s->create_object("poem1");
+    p1.set_active(false);
+    pm.poem1 = &p1;
+    tw::GameObject& canvas = s->create_object("Canvas");
+    canvas.add_component<tw::Canvas>().reference_resolution = tw::screen_size();
+    tw::GameObject& b = s->create_object("Read", &canvas);
+    auto& r = b.add_component<tw::RectTransform>();
+    r.anchor_min = r.anchor_max = r.pivot = {0, 1};
+    r.anchored_position = {0, 0};
+    r.size_delta = {200, 200};
+    b.add_component<tw::Image>();
+    read = &b.add_component<tw::Button>();
+  });
+  int clicks = 0;
+  read->add_listener([this, &clicks] {
+    ++clicks;
+    m->readPoem(1);
+  });
+  engine.input().push_touch(1, {100, 100}, tw::TouchPhase::Began);
+  step();
+  ASSERT_EQ(m->playerState, movement::State::Menu);
+  engine.input().push_touch(1, {100, 100}, tw::TouchPhase::Ended);
+  step();
+  ASSERT_EQ(clicks, 1) << "the tap reached the button";
+  EXPECT_TRUE(m->poem1->active_self());
+  step(10);
+  EXPECT_EQ(m->playerState, movement::State::Poem);
+  EXPECT_TRUE(m->poem1->active_self());
+  // The next touch closes it.
+  engine.input().push_touch(2, {600, 300}, tw::TouchPhase::Began);
+  step();
+  EXPECT_EQ(m->playerState, movement::State::Move);
+  EXPECT_FALSE(m->poem1->active_self());
 }
 
 // ---------------------------------------------------------------------------------------------
