@@ -26,7 +26,7 @@ void CrowGen::update() {
   float x = p.x + static_cast<float>(tw::random().range(-5, 5));
   float y = p.y - 10.0f;
   spawnPos = {x, y};
-  tw::GameObject& copy = scene().instantiate(*crow, tw::Vec3{x, y, 0}, &game_object());
+  tw::GameObject& copy = scene().instantiate(*crow, tw::Vec3{x, y, 0}, tw::Vec3{}, &game_object());
   float s1 = tw::random().range(minSize, maxSize);
   float s2 = tw::random().range(minSize, maxSize);
   // Depth scale 1, not 0: a flat 2D sprite looks the same and the transform stays invertible.
@@ -61,7 +61,7 @@ void ObjSpawnInFrontOfPlayer::update() {
   // Too close to an earlier copy: try again next frame, the timer keeps running.
   if (ChildInArea(p, 15.0f)) return;
   timer = 0;
-  scene().instantiate(*objToSpawn, tw::Vec3{p.x, p.y, 0}, &game_object());
+  scene().instantiate(*objToSpawn, tw::Vec3{p.x, p.y, 0}, tw::Vec3{}, &game_object());
   tw::log("Object Spawned");
 }
 

@@ -231,4 +231,35 @@ TEST_F(NightScene, ObjectsGoAheadOfAWalkingPlayerNeverNearAnEarlierOne) {
   EXPECT_EQ(spawned(), 3u);
 }
 
+// Crows and objects placed ahead are made unrotated, whatever turn their template has.
+TEST_F(NightScene, CrowsAndObjectsAheadAreMadeUnrotatedWhateverTheTemplatesTurn) {
+  player->transform().set_position({3, 4, 0});
+  tw::GameObject& crowT = scene->create_template("Crow");
+  crowT.add_component<Crow>();
+  crowT.transform().set_euler_angles({0, 0, 40});
+  auto& gen = scene->create_object("Crows").add_component<CrowGen>();
+  gen.crow = &crowT;
+  gen.player = player;
+  gen.cooldown = 0;
+  gen.minSize = gen.maxSize = 1;
+
+  auto& move = player->add_component<movement>();
+  tw::GameObject& knife = scene->create_template("Knife");
+  knife.transform().set_euler_angles({0, 0, 75});
+  auto& ahead = scene->create_object("Spawner").add_component<ObjSpawnInFrontOfPlayer>();
+  ahead.objToSpawn = &knife;
+  ahead.target = player;
+  ahead.delay = -1;
+  begin();
+  move.playerState = movement::State::Freezed;
+  move.movementVector = {1, 0};
+  engine.frame(1.0 / 60);
+
+  for (tw::Component* owner : {static_cast<tw::Component*>(&gen), static_cast<tw::Component*>(&ahead)}) {
+    const auto& kids = owner->game_object().children();
+    ASSERT_FALSE(kids.empty()) << owner->game_object().name;
+    EXPECT_NEAR(kids.back()->transform().rotation_z(), 0, 1e-4) << owner->game_object().name;
+  }
+}
+
 }  // namespace
