@@ -137,8 +137,10 @@ tw::Sequence Dog::NewTarg() {
 
   co_await tw::wait(kDetourTime);
 
-  // An older detour's waypoint may be gone by now (it ended first); head for the player then.
-  if (dest) dest->target = remembered ? remembered : player;
+  // An older detour's waypoint may be gone by now, or going at the end of this frame (it
+  // ended first); head for the player then.
+  const bool rememberedGone = !remembered || remembered->destroying();
+  if (dest) dest->target = rememberedGone ? player : remembered;
   if (mine) scene().destroy(*mine);
   for (std::size_t i = 0; i < waypoints_.size(); ++i)
     if (waypoints_[i] == mine.get() || !waypoints_[i]) {

@@ -299,6 +299,23 @@ TEST_F(DogScene, OverlappingDetoursEndOnThePlayerWithNoWaypointLeft) {
   EXPECT_EQ(dog->dest->target.get(), playerGo) << "the older waypoint is gone: back to the player";
 }
 
+TEST_F(DogScene, OverlappingDetoursEndingInOneFrameAlsoEndOnThePlayer) {
+  Dog& d = make_dog({10, 0});
+  tw::Ref<Dog> dog = &d;
+  d.randChance = 1;
+  d.randAOffset = -1;  // a roll in each of the frame's two steps
+  d.minStuckDistance = -1;
+  s->load();
+  engine.run_frames(1, 0.04);
+  dog->randChance = 1e30f;
+  ASSERT_EQ(live("DogWaypoint"), 2);
+  // Both waits end in the same frame: the older waypoint is only marked for removal when the
+  // second detour restores it.
+  engine.run_frames(60, 0.04);
+  EXPECT_EQ(live("DogWaypoint"), 0);
+  EXPECT_EQ(dog->dest->target.get(), playerGo);
+}
+
 TEST_F(DogScene, DissapearRemovesAtOnceWithItsWaypointAndSoDoesTheAnimationEvent) {
   Dog& a = make_dog({10, 0});
   Dog& b = make_dog({-10, 0});
