@@ -205,7 +205,9 @@ bool make_gfx(const char* driver, int parts, Variant& v) {
 }
 
 // The same frame as a scene: the engine's frame, drawn by the Renderer from components.
-bool make_scene(const char* driver, Variant& v) {
+// `textures_per_frame`: each of the 16 frames its own texture, as the game's art is made today,
+// to show what switching textures between sprites costs.
+bool make_scene(const char* driver, Variant& v, bool textures_per_frame = false) {
   RendererDef def;
   def.logical_w = kW;
   def.logical_h = kH;
@@ -231,6 +233,14 @@ bool make_scene(const char* driver, Variant& v) {
     auto sp = std::make_shared<Sprite>();
     sp->texture = atlas;
     sp->rect = {static_cast<float>((f % 4) * 32), static_cast<float>((f / 4) * 32), 32, 32};
+    if (textures_per_frame) {
+      std::vector<std::uint8_t> px(32 * 32 * 4);
+      for (int y = 0; y < 32; ++y)
+        std::copy_n(&sc.atlas[static_cast<std::size_t>(((f / 4) * 32 + y) * 128 + (f % 4) * 32) * 4], 32 * 4,
+                    &px[static_cast<std::size_t>(y) * 32 * 4]);
+      sp->texture = std::make_shared<Texture>(32, 32, std::move(px), "frame");
+      sp->rect = {0, 0, 32, 32};
+    }
     frames.push_back(sp);
   }
   for (const SpriteSpot& spot : sc.sprites) {
@@ -257,9 +267,11 @@ bool make_scene(const char* driver, Variant& v) {
     p.point_light_outer_angle = l.outer_angle;
   }
   engine->add_service(renderer.get());
-  v.name = "scene";
+  v.name = textures_per_frame ? "scene/tex" : "scene";
   v.frame = [engine] { engine->frame(1.0 / 300.0); };
-  v.cleanup = [engine, renderer]() mutable {
+  v.cleanup = [engine, renderer, v_name_is_scene = !textures_per_frame]() mutable {
+    // TW_BENCH_SHOT=path.png keeps the scene's last picture, to compare light map settings.
+    if (const char* shot = std::getenv("TW_BENCH_SHOT"); shot && v_name_is_scene) renderer->save_screenshot(shot);
     engine->remove_service(renderer.get());
     engine.reset();
     renderer.reset();
@@ -274,9 +286,10 @@ void BM_Frames(benchmark::State& state, const char* driver) {
     state.SkipWithError("no video (run under xvfb-run -a)");
     return;
   }
-  std::vector<Variant> vs(6);
+  std::vector<Variant> vs(7);
   bool ok = make_bare(driver, vs[0]) && make_gfx(driver, 0, vs[1]) && make_gfx(driver, kLights, vs[2]) &&
-            make_gfx(driver, kPost, vs[3]) && make_gfx(driver, kLights | kPost, vs[4]) && make_scene(driver, vs[5]);
+            make_gfx(driver, kPost, vs[3]) && make_gfx(driver, kLights | kPost, vs[4]) && make_scene(driver, vs[5]) &&
+            make_scene(driver, vs[6], true);
   if (!ok) {
     state.SkipWithError("renderer not available");
   } else {
@@ -333,7 +346,7 @@ int main(int argc, char** argv) {
       std::printf("%-9s (not measured)\n", driver);
       continue;
     }
-    for (const char* name : {"bare", "sprites", "lights", "post", "lit+post", "scene"}) {
+    for (const char* name : {"bare", "sprites", "lights", "post", "lit+post", "scene", "scene/tex"}) {
       auto it = r.find(std::string(name) + "/" + driver);
       if (it == r.end()) continue;
       std::printf("%-9s %-9s %10.2f %10.2f %11.2fx %12.2f\n", driver, name, it->second.median_ms, it->second.p99_ms,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/core/input.hpp"
@@ -112,7 +113,9 @@ class SceneRenderer final : public Renderer {
   }
 
   ~SceneRenderer() override {
-    for (auto& [key, e] : textures_) dev_->destroy_texture(e.id);
+    for (auto& [key, e] : textures_)
+      if (e.page < 0) dev_->destroy_texture(e.id);
+    for (AtlasPage& p : pages_) dev_->destroy_texture(p.id);
   }
 
   void end_frame(Scene* scene, double real_dt) override {
@@ -170,9 +173,40 @@ class SceneRenderer final : public Renderer {
   struct TexEntry {
     std::weak_ptr<Texture> owner;
     gfx::TextureId id;
+    int page = -1;  // >= 0: a block of that atlas page, at `at`
+    Vec2 at;
+  };
+  // Small pixel-art textures share big pages: llvmpipe pays dearly for every texture switch
+  // between sprites (600 sprites over 16 textures cost twice the frame of one texture), and
+  // the game makes a texture per picture. Rows of blocks, filled top to bottom; a page goes
+  // when its last texture does.
+  struct AtlasPage {
+    gfx::TextureId id;
+    int row_x = 0, row_y = 0, row_h = 0;
+    int users = 0;
+  };
+  static constexpr int kPageSize = 2048;
+  static constexpr int kAtlasMaxSide = 256;
+  // Each block carries a one-texel border copied from its edge, so a sample that strays past
+  // the edge reads what the texture's own clamp would have given.
+  static constexpr int kBorder = 1;
+  // Where a texture is drawn from: the id, and where its pixels start in it.
+  struct TexSlot {
+    gfx::TextureId id;
+    Vec2 at;
+    explicit operator bool() const { return static_cast<bool>(id); }
   };
 
-  gfx::TextureId texture(const TextureRef& t);
+  TexSlot texture_slot(const TextureRef& t);
+  gfx::TextureId texture(const TextureRef& t) { return texture_slot(t).id; }
+  bool place_in_atlas(const Texture& t, TexEntry& e);
+  void release(TexEntry& e);
+  // A sprite's rectangle in the texture it is drawn from (an empty rect is the whole texture).
+  static Rect source_rect(const Sprite& sp, const TexSlot& slot) {
+    Rect r = sp.rect;
+    if (r.w <= 0 || r.h <= 0) r = {0, 0, static_cast<float>(sp.texture->width()), static_cast<float>(sp.texture->height())};
+    return {r.x + slot.at.x, r.y + slot.at.y, r.w, r.h};
+  }
   void sweep_textures();
   void collect(Scene& s);
   void draw_camera_world(const Camera& cam, const View& v, bool to_target);
@@ -198,6 +232,8 @@ class SceneRenderer final : public Renderer {
   double frame_ms_ = 0;
   std::uint32_t frame_no_ = 0;
   std::unordered_map<const Texture*, TexEntry> textures_;
+  std::vector<AtlasPage> pages_;
+  std::vector<std::uint8_t> block_;  // a texture with its border, on its way to a page
   std::vector<std::string> warned_;
   Ref<GameObject> selected_;
 
@@ -207,6 +243,7 @@ class SceneRenderer final : public Renderer {
   Color ambient_ = Color::black();
   bool any_light_ = false;
   std::vector<Item> items_;
+  std::vector<gfx::LightDraw> lights_;  // this camera's lights on screen
 };
 
 std::unique_ptr<Renderer> make(const RendererDef& def) {
@@ -224,34 +261,95 @@ std::unique_ptr<Renderer> make(const RendererDef& def) {
   return std::make_unique<SceneRenderer>(std::move(dev), def);
 }
 
-gfx::TextureId SceneRenderer::texture(const TextureRef& t) {
+bool SceneRenderer::place_in_atlas(const Texture& t, TexEntry& e) {
+  if (t.is_render_target() || t.smooth || t.pixels().empty()) return false;  // smooth ones would bleed
+  int w = t.width(), h = t.height();
+  if (w <= 0 || h <= 0 || w > kAtlasMaxSide || h > kAtlasMaxSide) return false;
+  int bw = w + 2 * kBorder, bh = h + 2 * kBorder;
+  auto fits = [&](AtlasPage& p) {
+    if (p.row_x + bw > kPageSize) {  // next row
+      p.row_x = 0;
+      p.row_y += p.row_h;
+      p.row_h = 0;
+    }
+    return p.row_y + bh <= kPageSize;
+  };
+  int index = -1;
+  if (!pages_.empty() && fits(pages_.back())) index = static_cast<int>(pages_.size()) - 1;
+  if (index < 0) {
+    gfx::TextureId id = dev_->create_texture(kPageSize, kPageSize, nullptr, false);
+    if (!id) return false;
+    pages_.push_back({id});
+    index = static_cast<int>(pages_.size()) - 1;
+  }
+  AtlasPage& p = pages_[static_cast<std::size_t>(index)];
+  block_.resize(static_cast<std::size_t>(bw) * bh * 4);
+  const std::uint8_t* src = t.pixels().data();
+  for (int y = 0; y < bh; ++y) {
+    int sy = std::clamp(y - kBorder, 0, h - 1);
+    for (int x = 0; x < bw; ++x) {
+      int sx = std::clamp(x - kBorder, 0, w - 1);
+      std::memcpy(&block_[(static_cast<std::size_t>(y) * bw + x) * 4], &src[(static_cast<std::size_t>(sy) * w + sx) * 4], 4);
+    }
+  }
+  if (!dev_->update_texture_rect(p.id, p.row_x, p.row_y, bw, bh, block_.data())) return false;
+  e.id = p.id;
+  e.page = index;
+  e.at = {static_cast<float>(p.row_x + kBorder), static_cast<float>(p.row_y + kBorder)};
+  p.row_x += bw;
+  p.row_h = std::max(p.row_h, bh);
+  ++p.users;
+  return true;
+}
+
+void SceneRenderer::release(TexEntry& e) {
+  if (e.page < 0) {
+    dev_->destroy_texture(e.id);
+    return;
+  }
+  AtlasPage& p = pages_[static_cast<std::size_t>(e.page)];
+  if (--p.users > 0) return;
+  // Emptied: the last page starts over, others go (their slots stay, so indices hold).
+  if (e.page + 1 == static_cast<int>(pages_.size())) {
+    p.row_x = p.row_y = p.row_h = 0;
+  } else {
+    dev_->destroy_texture(p.id);
+    p.id = {};
+    p.row_y = kPageSize;  // full: never chosen again
+  }
+}
+
+SceneRenderer::TexSlot SceneRenderer::texture_slot(const TextureRef& t) {
   if (!t) return {};
   auto it = textures_.find(t.get());
   // The address may belong to a texture made after an old one at the same place was freed.
-  if (it != textures_.end() && it->second.owner.lock() == t) return it->second.id;
+  if (it != textures_.end() && it->second.owner.lock() == t) return {it->second.id, it->second.at};
   if (it != textures_.end()) {
-    dev_->destroy_texture(it->second.id);
+    release(it->second);
     textures_.erase(it);
   }
-  gfx::TextureId id;
-  if (t->is_render_target()) {
-    id = dev_->create_render_target(t->width(), t->height(), t->smooth);
-  } else {
-    id = dev_->create_texture(t->width(), t->height(), t->pixels().empty() ? nullptr : t->pixels().data(), t->smooth);
+  TexEntry e;
+  e.owner = t;
+  if (!place_in_atlas(*t, e)) {
+    if (t->is_render_target()) {
+      e.id = dev_->create_render_target(t->width(), t->height(), t->smooth);
+    } else {
+      e.id = dev_->create_texture(t->width(), t->height(), t->pixels().empty() ? nullptr : t->pixels().data(), t->smooth);
+    }
   }
-  if (!id) {
+  if (!e.id) {
     warn_once("tex:" + t->name(), "Texture '" + t->name() + "' could not be made; its sprites are not drawn");
     return {};
   }
-  t->gpu_id = id.value;
-  textures_[t.get()] = {t, id};
-  return id;
+  t->gpu_id = e.id.value;
+  textures_[t.get()] = e;
+  return {e.id, e.at};
 }
 
 void SceneRenderer::sweep_textures() {
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (it->second.owner.expired()) {
-      dev_->destroy_texture(it->second.id);
+      release(it->second);
       it = textures_.erase(it);
     } else {
       ++it;
@@ -297,8 +395,9 @@ gfx::LightDraw SceneRenderer::light_draw(const Light2D& l, const View& v) const 
 
 void SceneRenderer::draw_sprite(const SpriteRenderer& sr, const View& v, Color light) {
   const Sprite& sp = *sr.sprite;
-  gfx::TextureId tex = texture(sp.texture);
-  if (!tex) return;
+  TexSlot slot = texture_slot(sp.texture);
+  if (!slot) return;
+  gfx::TextureId tex = slot.id;
   const Transform& t = sr.transform();
   Vec3 pos = t.position();
   Vec3 sc = t.lossy_scale();
@@ -306,7 +405,7 @@ void SceneRenderer::draw_sprite(const SpriteRenderer& sr, const View& v, Color l
   Vec2 units = sp.size_units();
   gfx::SpriteDraw d;
   d.texture = tex;
-  d.src = sp.rect;
+  d.src = source_rect(sp, slot);
   d.pos = v.to_px({pos.x, pos.y});
   d.size = {units.x * std::fabs(sc.x) * v.ppu, units.y * std::fabs(sc.y) * v.ppu};
   // The pivot's y counts from the bottom in sprites and from the top on screen; a flip
@@ -384,7 +483,8 @@ void SceneRenderer::draw_camera_world(const Camera& cam, const View& v, bool to_
     return a.seq < b.seq;
   });
 
-  std::vector<gfx::LightDraw> lights;
+  std::vector<gfx::LightDraw>& lights = lights_;
+  lights.clear();
   for (Light2D* l : point_lights_) {
     gfx::LightDraw d = light_draw(*l, v);
     float r = d.outer_radius;
@@ -457,9 +557,10 @@ void SceneRenderer::draw_image(const Image& img, const Rect& r) {
   gfx::TextureId tex;
   Rect src;
   if (img.sprite && img.sprite->texture) {
-    tex = texture(img.sprite->texture);
-    if (!tex) return;
-    src = img.sprite->rect;
+    TexSlot slot = texture_slot(img.sprite->texture);
+    if (!slot) return;
+    tex = slot.id;
+    src = source_rect(*img.sprite, slot);
   }
   Rect dst = r;
   if (img.preserve_aspect && tex && src.w > 0 && src.h > 0) {

@@ -19,7 +19,9 @@ struct RendererDef {
   bool prefer_software = false;
   bool vsync = false;
   std::string driver;        // a render driver by name ("opengl", "software"); empty: SDL's pick
-  int light_map_divisor = 2;  // light map resolution: logical size / this (1..4)
+  // Light map resolution: logical size / this (1..4). 4 looks the same as 2 at 1280x720 (the
+  // light is smooth and linearly filtered) and draws the lights into a quarter of the pixels.
+  int light_map_divisor = 4;
 };
 
 // What the last drawn frame did (for tests, the benchmark and the debug overlay).

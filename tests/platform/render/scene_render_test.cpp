@@ -233,6 +233,43 @@ TEST_F(SceneRenderTest, SortingLayerThenOrderThenLowerOnScreenDecideWhatShows) {
   }
 }
 
+// Small textures share atlas pages; each sprite must still show its own texels only, right
+// up to its edges, magnified, turned or flipped.
+TEST_F(SceneRenderTest, SmallTexturesSharingAPageShowOnlyTheirOwnTexels) {
+  camera();
+  const Color colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}};
+  std::vector<SpriteRenderer*> rs;
+  for (int i = 0; i < 4; ++i) {
+    // 4 x 4 texels of the colour, with a white texel at the top-left corner.
+    TextureRef t = solid(4, 4, colours[i]);
+    std::vector<std::uint8_t> px = t->pixels();
+    px[0] = px[1] = px[2] = 255;
+    SpriteRenderer& r = sprite("Tile", std::make_shared<Texture>(4, 4, px), {-3.0f + 2.0f * i, 0});
+    r.game_object().transform().set_local_scale({8, 8, 1});  // 4 texels over 32 px: 8 px each
+    rs.push_back(&r);
+  }
+  rs[1]->game_object().transform().set_euler_angles({0, 0, 90});  // white corner to the bottom-left
+  rs[2]->flip_x = true;                                             // white corner to the top-right
+  Pixels p = frame();
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    int cx = px(-3.0f + 2.0f * i), cy = py(0);
+    Color c = colours[i];
+    int foreign = 0;
+    for (int y = cy - 15; y < cy + 15; ++y)
+      for (int x = cx - 15; x < cx + 15; ++x) {
+        bool white = p.r(x, y) > 200 && p.g(x, y) > 200 && p.b(x, y) > 200;
+        bool own = std::abs(p.r(x, y) - c.r * 255) < 8 && std::abs(p.g(x, y) - c.g * 255) < 8 &&
+                   std::abs(p.b(x, y) - c.b * 255) < 8;
+        if (!white && !own) ++foreign;
+      }
+    EXPECT_EQ(foreign, 0);
+    Vec2 corner = i == 1 ? Vec2{-12, 12} : i == 2 ? Vec2{12, -12} : Vec2{-12, -12};
+    EXPECT_GT(p.luma(cx + static_cast<int>(corner.x), cy + static_cast<int>(corner.y)), 200);
+    EXPECT_LT(p.luma(cx - static_cast<int>(corner.x), cy - static_cast<int>(corner.y)), 200);
+  }
+}
+
 TEST_F(SceneRenderTest, SpritesOutsideEveryCameraCostNoDrawCall) {
   camera();
   sprite("Seen", solid(32, 32, Color::white()), {0, 0});

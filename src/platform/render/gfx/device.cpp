@@ -331,6 +331,15 @@ bool Device::update_texture(TextureId id, const std::uint8_t* rgba) {
   return SDL_UpdateTexture(t, nullptr, rgba, w * 4) == 0;
 }
 
+bool Device::update_texture_rect(TextureId id, int x, int y, int w, int h, const std::uint8_t* rgba) {
+  int tw = 0, th = 0;
+  SDL_Texture* t = impl_->get(id, &tw, &th);
+  if (!t || !rgba || impl_->slots[(id.value & kIndexMask) - 1].target) return false;
+  if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > tw || y + h > th) return false;
+  SDL_Rect r{x, y, w, h};
+  return SDL_UpdateTexture(t, &r, rgba, w * 4) == 0;
+}
+
 TextureId Device::create_render_target(int w, int h, bool smooth) {
   if (w <= 0 || h <= 0 || w > 8192 || h > 8192) {
     log_error("gfx: render target size " + std::to_string(w) + "x" + std::to_string(h) + " out of range");

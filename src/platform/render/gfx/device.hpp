@@ -32,7 +32,7 @@ struct DeviceDef {
   bool prefer_software = false;
   bool vsync = false;
   std::string driver;          // a render driver by name ("opengl", "software"); empty: SDL's pick
-  int light_map_divisor = 2;   // the light map is the logical size / this, 1..4
+  int light_map_divisor = 4;   // the light map is the logical size / this, 1..4
   std::vector<std::string> font_dirs;  // empty: the default search (see TextEngine)
 };
 
@@ -61,6 +61,8 @@ class Device {
   // Pixel art keeps nearest filtering unless `smooth`. An invalid size logs and returns {}.
   TextureId create_texture(int w, int h, const std::uint8_t* rgba, bool smooth = false);
   bool update_texture(TextureId id, const std::uint8_t* rgba);
+  // Part of a texture: a w x h block of rgba at (x, y). False when it does not fit.
+  bool update_texture_rect(TextureId id, int x, int y, int w, int h, const std::uint8_t* rgba);
   TextureId create_render_target(int w, int h, bool smooth = false);
   void destroy_texture(TextureId id);  // a stale or empty id is ignored
   bool texture_size(TextureId id, int& w, int& h) const;
