@@ -149,9 +149,9 @@ struct Run {
         autoplaying = app::start_autoplay(engine, req);
       }
       if (autoplaying && !opt.frames) {
-        // The autoplayer decides when the game is over; its limit is in game seconds.
-        double limit = opt.autoplay_limit.value_or(0);
-        while (!app::autoplay_finished() && (limit <= 0 || engine.time().time() < limit)) engine.frame(1.0 / 60.0);
+        // The autoplayer decides when the game is over, its limit included (game seconds of the
+        // night): stopping here first would end the run without its summary line.
+        while (!app::autoplay_finished()) engine.frame(1.0 / 60.0);
       } else {
         // Long enough to reach a requested screenshot.
         if (opt.screenshot_at && !opt.frames) {
