@@ -695,7 +695,6 @@ bool Autoplayer::go_for_totem(Scene& s, const movement& m, const Scan& sc) {
       if (d < best) {
         best = d;
         strike_spot_ = spot;
-        strike_face_ = kFaces[i];
         found = true;
       }
     }

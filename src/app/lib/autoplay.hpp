@@ -121,7 +121,6 @@ class Autoplayer : public EngineService {
   std::size_t next_ = 0;
   Handle target_;
   Vec2 strike_spot_;
-  Face strike_face_ = Face::North;
   double replan_at_ = 0;
   int misses_ = 0;             // swings at the current totem that did not shatter it
   double judge_swing_at_ = 0;  // when the last swing at a totem is known to have missed
