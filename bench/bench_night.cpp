@@ -241,14 +241,14 @@ struct DrawFigures {
   std::string driver;
 };
 
-// Night 1, eight seconds in, drawn 300 times. post_off stores the option that switches the
-// post-processing off, as a player would.
+// Night 1, eight seconds in, drawn 300 times. light_map_divisor 0 keeps the renderer's own
+// choice; post_off stores the option that switches the post-processing off, as a player would.
 DrawFigures measure_draw(int light_map_divisor, bool post_off) {
   DrawFigures out;
   tw::RendererDef def;
   def.window = true;
   def.driver = "opengl";
-  def.light_map_divisor = light_map_divisor;
+  if (light_map_divisor > 0) def.light_map_divisor = light_map_divisor;
   std::unique_ptr<tw::Renderer> r = tw::Renderer::create(def);
   if (!r) return out;
   r->set_window_size(1280, 720);
@@ -287,22 +287,24 @@ void print_render() {
     std::printf("drawn night frame: not measured (no display: %s; run under xvfb-run -a)\n\n", SDL_GetError());
     return;
   }
-  const DrawFigures d = measure_draw(2, false);
+  const DrawFigures d = measure_draw(0, false);
   if (!d.ok) {
     std::printf("drawn night frame: not measured (no OpenGL renderer)\n\n");
     return;
   }
-  const DrawFigures no_post = measure_draw(2, true);
-  const DrawFigures coarse = measure_draw(4, false);
+  const int usual = tw::RendererDef{}.light_map_divisor;
+  const int other = usual == 2 ? 4 : 2;
+  const DrawFigures no_post = measure_draw(0, true);
+  const DrawFigures changed = measure_draw(other, false);
   const double bare = bare_sdl_frame_ms(d.stats.sprites_drawn, 300);
-  std::printf("drawn night frame 1280x720 (%s): median %.2f ms, p99 %.2f ms (goal median <= 3.3 ms); %d sprites, "
-              "%d culled, %d lights, %d UI elements, post %s\n",
-              d.driver.c_str(), d.median, d.p99, d.stats.sprites_drawn, d.stats.sprites_culled, d.stats.lights_drawn,
+  std::printf("drawn night frame 1280x720 (%s, light map 1/%d): median %.2f ms, p99 %.2f ms (goal median <= 3.3 ms); "
+              "%d sprites, %d culled, %d lights, %d UI elements, post %s\n",
+              d.driver.c_str(), usual, d.median, d.p99, d.stats.sprites_drawn, d.stats.sprites_culled, d.stats.lights_drawn,
               d.stats.ui_elements, d.stats.post ? "on" : "off");
   std::printf("  the same with the post-processing switched off (option PFx): median %.2f ms, p99 %.2f ms\n",
               no_post.median, no_post.p99);
-  std::printf("  the same with the light map at a quarter of the resolution: median %.2f ms, p99 %.2f ms\n",
-              coarse.median, coarse.p99);
+  std::printf("  the same with the light map at 1/%d of the logical size instead of 1/%d: median %.2f ms, p99 %.2f ms\n",
+              other, usual, changed.median, changed.p99);
   if (bare >= 0)
     std::printf("  bare SDL, %d sprites of 32 px: median %.2f ms (night frame / bare %.1f)\n\n", d.stats.sprites_drawn,
                 bare, d.median / bare);
