@@ -94,13 +94,9 @@ struct Run {
       renderer_tried = true;
       RendererDef def;
       def.window = false;
+      // Not a frame service: headless pictures are drawn only when one is taken (the screenshot
+      // service and the console draw before they save), so the rest of the run stays fast.
       renderer = app::make_renderer(def);
-      if (renderer) {
-        // Before the screenshot service, so the frame is drawn before it is saved.
-        engine.remove_service(shot.get());
-        engine.add_service(renderer.get());
-        if (shot) engine.add_service(shot.get());
-      }
     }
     return renderer.get();
   }

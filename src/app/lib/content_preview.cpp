@@ -39,7 +39,10 @@ int write_content_preview(const std::string& dir) {
   else ++failed;
   for (const auto& [name, sprite] : art) {
     for (std::size_t i = 0; i < sprite.frames.size(); ++i) {
-      std::string n = file_name(name) + (sprite.frames.size() > 1 ? "_" + std::to_string(i) : "") + ".png";
+      // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the chained additions.
+      std::string n = file_name(name);
+      if (sprite.frames.size() > 1) n.append("_").append(std::to_string(i));
+      n.append(".png");
       if (content::write_png(sprite.frames[i], (fs::path(dir) / "art" / n).string())) ++written;
       else ++failed;
     }
