@@ -257,21 +257,21 @@ class Console {
 
   // OBJECT: a name, a path "Player/axe" or "type:COMPONENT". Active objects win over inactive
   // ones with the same name, so an inactive leftover never hides the live one.
-  GameObject* find_object(const std::string& spec) {
+  GameObject* find_object(const std::string& object_text) {
     Scene& s = scene();
-    if (spec.rfind("type:", 0) == 0) {
-      std::string type = spec.substr(5);
+    if (object_text.rfind("type:", 0) == 0) {
+      std::string type = object_text.substr(5);
       Component* c = s.find_component_by_type_name(type, false);
       if (!c) c = s.find_component_by_type_name(type, true);
       return c ? &c->game_object() : nullptr;
     }
-    if (GameObject* g = s.find_path(spec, false)) return g;
-    return s.find_path(spec, true);
+    if (GameObject* g = s.find_path(object_text, false)) return g;
+    return s.find_path(object_text, true);
   }
 
-  GameObject& object_or_error(const std::string& spec) {
-    GameObject* g = find_object(spec);
-    if (!g) bad("no object '" + spec + "' in scene \"" + scene().name() + "\"");
+  GameObject& object_or_error(const std::string& object_text) {
+    GameObject* g = find_object(object_text);
+    if (!g) bad("no object '" + object_text + "' in scene \"" + scene().name() + "\"");
     return *g;
   }
 
@@ -291,9 +291,9 @@ class Console {
     return t.comp != nullptr;
   }
 
-  Target target_or_error(GameObject& g, const std::string& type, const std::string& spec) {
+  Target target_or_error(GameObject& g, const std::string& type, const std::string& object_text) {
     Target t;
-    if (!find_target(g, type, t)) bad("object '" + spec + "' has no component " + type);
+    if (!find_target(g, type, t)) bad("object '" + object_text + "' has no component " + type);
     return t;
   }
 
