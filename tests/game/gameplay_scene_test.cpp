@@ -382,3 +382,39 @@ TEST(FallbackForest, PassesTheMapLoadersChecks) {
 }
 
 }  // namespace
+
+namespace {
+int playing_with_clip(tw::Scene& s, const char* clip) {
+  int n = 0;
+  for (tw::AudioSource* a : s.find_objects_of_type<tw::AudioSource>())
+    if (a->clip && a->clip->name() == clip && a->is_playing() && !a->is_paused()) ++n;
+  return n;
+}
+}  // namespace
+
+// What the night sounds like, read off the audio engine's state: the forest bed from the start,
+// footsteps only while walking, a running dog heard, and a creepy stinger within its first gap.
+TEST_F(GameplayScene, TheNightIsHeard) {
+  tw::Scene& s = night(4);
+  quiet_giants();
+  engine.run_frames(30, kDt);
+  EXPECT_EQ(playing_with_clip(s, "wind_loop"), 1);
+  EXPECT_EQ(playing_with_clip(s, "footstep_forest"), 0);  // standing still
+  engine.input().push_key(tw::Key::W, true);
+  engine.run_frames(20, kDt);
+  EXPECT_EQ(playing_with_clip(s, "footstep_forest"), 1);
+  engine.input().push_key(tw::Key::W, false);
+  engine.run_frames(5, kDt);
+  EXPECT_EQ(playing_with_clip(s, "footstep_forest"), 0);
+  bool dog_heard = false, creepy_heard = false;
+  for (int i = 0; i < 60 * 20 && !(dog_heard && creepy_heard); ++i) {
+    engine.frame(kDt);
+    dog_heard |= playing_with_clip(s, "dog_run") > 0;
+    for (int k = 0; k < 6; ++k) {
+      std::string name = "creepy_" + std::to_string(k);
+      creepy_heard |= playing_with_clip(s, name.c_str()) > 0;
+    }
+  }
+  EXPECT_TRUE(dog_heard);
+  EXPECT_TRUE(creepy_heard);
+}
