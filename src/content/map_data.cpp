@@ -194,6 +194,8 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
     if (!mx || !r.point(*mn, "bounds.min", m.bounds.min) || !r.point(*mx, "bounds.max", m.bounds.max)) return false;
     if (!(m.bounds.min.x < m.bounds.max.x && m.bounds.min.y < m.bounds.max.y))
       return r.fail("bounds", "min must be below max on both axes");
+    if (m.bounds.max.x - m.bounds.min.x > kMaxMapExtent || m.bounds.max.y - m.bounds.min.y > kMaxMapExtent)
+      return r.fail("bounds", "wider than " + fmt(kMaxMapExtent) + " units");
   }
   const MapBounds& b = m.bounds;
 

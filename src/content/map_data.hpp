@@ -21,6 +21,10 @@ inline constexpr int kMinTrapMarkers = 10;
 inline constexpr int kMinSpawnPoints = 6;
 inline constexpr int kGiantPathCount = 2;
 inline constexpr int kMinGiantPathSegments = 4;
+// The widest map on either axis, in world units: the night lays ground tiles over the whole of
+// the bounds, so a file with bounds near the coordinate limit would mean billions of them. The
+// generator makes maps up to 1000 units wide.
+inline constexpr float kMaxMapExtent = 2000.0f;
 
 struct MapBounds {
   Vec2 min, max;

@@ -805,6 +805,9 @@ bool usable(const tw::content::ForestMap& m, std::string& why) {
   if (m.giant_paths.size() < 2) why = "fewer than two giant paths";
   else if (m.spawn_points.empty()) why = "no spawn points";
   else if (!(m.bounds.max.x > m.bounds.min.x && m.bounds.max.y > m.bounds.min.y)) why = "empty bounds";
+  else if (!(m.bounds.max.x - m.bounds.min.x <= tw::content::kMaxMapExtent &&
+             m.bounds.max.y - m.bounds.min.y <= tw::content::kMaxMapExtent))
+    why = "bounds too wide";
   else return true;
   return false;
 }

@@ -260,6 +260,12 @@ TEST(ForestMap, DamagedFilesFailNamingTheFileAndTheFault) {
        },
        "bounds: min must be below max"},
       {"unknown version", [](json& j) { j["version"] = 2; }, "version: 2 is outside 1..1"},
+      // Found by fuzzing: the night laid ground tiles over bounds a million units wide.
+      {"bounds too wide",
+       [](json& j) {
+         j["bounds"]["min"] = {-1e6, -80.0};
+       },
+       "bounds: wider than 2000 units"},
   };
   for (const Damage& d : cases) {
     SCOPED_TRACE(d.what);

@@ -418,3 +418,17 @@ TEST_F(GameplayScene, TheNightIsHeard) {
   EXPECT_TRUE(dog_heard);
   EXPECT_TRUE(creepy_heard);
 }
+
+// A map made in memory gets the reader's width limit too: the ground is tiled over the bounds.
+TEST_F(GameplayScene, AMapWiderThanTheLimitBuildsTheBuiltInForest) {
+  tw::content::ForestMap wide = fallback_forest();
+  wide.bounds.min = {-1e6f, -1e6f};
+  engine.register_scene("Wide", [wide](tw::Scene& s) { build_gameplay_scene(s, wide); });
+  mem.set_int("Level", 1);
+  ASSERT_TRUE(engine.load_now("Wide"));
+  EXPECT_EQ(errors(), 1);
+  bool named = false;
+  for (const auto& l : tw::log_lines()) named |= l.text.find("bounds too wide") != std::string::npos;
+  EXPECT_TRUE(named);
+  find("Player");
+}

@@ -1,6 +1,11 @@
 // Fuzzes the forest map reader. A map it accepts must keep the reader's promises (enough
 // markers, kinds in range, finite numbers inside the bounds, closed giant loops), and the night
 // must build from it and run a few frames without a fault.
+//
+// Input that starts with '{' or white space is map text. Anything else is a list of edits to the
+// small built-in forest (huge bounds, points on corners or on top of each other, tiny or huge
+// radii, collapsed giant loops, empty lists): byte mutations of JSON seldom make a map the
+// reader accepts, and the night's builder deserves odd maps too.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -91,6 +96,101 @@ struct Night {
 
 Night* g_night = nullptr;
 
+// Reads the edit bytes in order; zeros once they run out.
+struct Bytes {
+  const std::uint8_t* p;
+  std::size_t n;
+  std::uint8_t next() { return n ? (--n, *p++) : 0; }
+};
+
+float odd_value(std::uint8_t b) {
+  static const float kValues[] = {0.001f, 0.01f, 0.1f, 1.0f, 3.0f, 50.0f, 99.9f, 100.0f};
+  return kValues[b % 8];
+}
+
+// Every point of the map an edit may move.
+std::vector<tw::Vec2*> all_points(ForestMap& m) {
+  std::vector<tw::Vec2*> pts;
+  for (auto& t : m.trees) pts.push_back(&t.pos);
+  for (auto& t : m.bushes) pts.push_back(&t.pos);
+  for (auto& t : m.rocks) pts.push_back(&t.pos);
+  for (auto& c : m.clearings) pts.push_back(&c.centre);
+  for (auto& t : m.trails)
+    for (auto& p : t.points) pts.push_back(&p);
+  for (auto* list : {&m.markers.totems, &m.markers.spiders, &m.markers.traps, &m.spawn_points})
+    for (auto& p : *list) pts.push_back(&p.pos);
+  for (auto& g : m.giant_paths)
+    for (auto& p : g.control_points) pts.push_back(&p);
+  for (auto& l : m.lights) pts.push_back(&l.pos);
+  return pts;
+}
+
+ForestMap edited_forest(Bytes in) {
+  ForestMap m = fallback_forest();
+  while (in.n) {
+    std::uint8_t op = in.next(), a = in.next(), b = in.next();
+    std::vector<tw::Vec2*> pts = all_points(m);
+    switch (op % 10) {
+      case 0: {  // grow the bounds, up to the reader's limit
+        float f = 1.0f + float(a) * float(b) * 0.5f;
+        m.bounds.min = m.bounds.min * f;
+        m.bounds.max = m.bounds.max * f;
+        if (b & 1) m.bounds.max.x = m.bounds.min.x + 0.01f * float(a + 1);  // or make it thin
+        break;
+      }
+      case 1:  // a point onto a corner of the bounds
+        if (!pts.empty()) *pts[a % pts.size()] = (b & 1) ? m.bounds.min : m.bounds.max;
+        break;
+      case 2:  // a point onto another
+        if (!pts.empty()) *pts[a % pts.size()] = *pts[b % pts.size()];
+        break;
+      case 3:  // every point of one kind onto one spot
+        for (auto* p : pts)
+          if ((a % 7) == 0 || (reinterpret_cast<std::uintptr_t>(p) / sizeof(tw::Vec2)) % (a % 7 + 1) == 0)
+            *p = tw::Vec2{float(b) - 128, float(b) - 128} * 0.25f;
+        break;
+      case 4:  // radii, scales, widths
+        for (auto& t : m.trees) (b & 1 ? t.radius : t.scale) = odd_value(a);
+        for (auto& r : m.rocks) r.radius = odd_value(a);
+        for (auto& c : m.clearings) c.radius = odd_value(b);
+        for (auto& t : m.trails) t.width = odd_value(a ^ b);
+        for (auto& l : m.lights) (b & 2 ? l.radius : l.intensity) = std::min(odd_value(a), 10.0f);
+        break;
+      case 5: {  // a giant loop collapsed onto one point
+        auto& g = m.giant_paths[a % m.giant_paths.size()];
+        for (auto& p : g.control_points) p = g.control_points[0];
+        for (auto& w : g.waypoints) w = g.control_points[0];
+        break;
+      }
+      case 6:  // a list emptied
+        switch (a % 6) {
+          case 0: m.trees.clear(); break;
+          case 1: m.bushes.clear(); break;
+          case 2: m.rocks.clear(); break;
+          case 3: m.clearings.clear(); break;
+          case 4: m.trails.clear(); break;
+          default: m.lights.clear(); break;
+        }
+        break;
+      case 7:  // many trees on one spot
+        for (int k = 0; k < int(a) * 4 && m.trees.size() < 3000; ++k) m.trees.push_back(m.trees.empty() ? tw::content::MapTree{} : m.trees[0]);
+        break;
+      case 8:  // a longer giant loop
+        for (int k = 0; k < a % 16; ++k) {
+          auto& g = m.giant_paths[b % m.giant_paths.size()];
+          tw::Vec2 p = g.control_points[g.control_points.size() - 3];
+          g.waypoints.push_back(p);
+          g.control_points.insert(g.control_points.end(), {p, p, p});
+        }
+        break;
+      default:  // a marker or spawn point renamed
+        if (!m.spawn_points.empty()) m.spawn_points[a % m.spawn_points.size()].name = std::string(1 + b % 3, char('a' + a % 26));
+        break;
+    }
+  }
+  return m;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -104,7 +204,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tw::log_clear();
   std::string text(reinterpret_cast<const char*>(data), size);
-  ForestMap map, untouched;
+  const bool edits = size > 0 && data[0] != '{' && data[0] != ' ' && data[0] != '\n' && data[0] != '\t';
+  // Edits go through the map's written form, so only what the reader accepts reaches the night.
+  if (edits) text = tw::content::forest_map_to_json(edited_forest({data + 1, size - 1}));
+  ForestMap map;
   std::string error;
   bool ok = tw::content::parse_forest_map(text, "fuzz.json", map, error);
   if (!ok) {
