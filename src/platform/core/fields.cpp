@@ -18,7 +18,7 @@ std::string num(double v) {
 }
 
 // "(a, b, c)"; built by appending (GCC 12 warns falsely on chains of string additions).
-std::string tuple_text(std::initializer_list<float> values, int) {
+std::string tuple_text(std::initializer_list<float> values) {
   std::string s = "(";
   bool first = true;
   for (float v : values) {
@@ -98,15 +98,15 @@ std::string field_to_text(const FieldRef& f) {
     case FieldKind::Text: return *static_cast<const std::string*>(f.ptr);
     case FieldKind::Vec2: {
       auto v = *static_cast<const Vec2*>(f.ptr);
-      return tuple_text({v.x, v.y}, 2);
+      return tuple_text({v.x, v.y});
     }
     case FieldKind::Vec3: {
       auto v = *static_cast<const Vec3*>(f.ptr);
-      return tuple_text({v.x, v.y, v.z}, 3);
+      return tuple_text({v.x, v.y, v.z});
     }
     case FieldKind::Color: {
       auto c = *static_cast<const Color*>(f.ptr);
-      return tuple_text({c.r, c.g, c.b, c.a}, 4);
+      return tuple_text({c.r, c.g, c.b, c.a});
     }
     case FieldKind::Enum: {
       int v = read_enum(f);

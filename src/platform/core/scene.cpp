@@ -418,8 +418,10 @@ void Scene::remove_object(GameObject& go) {
   for (auto& c : go.components_)
     if (c->awoken_) c->on_destroy();
   for (auto& c : go.components_) {
-    if (c->live_index_ != static_cast<std::size_t>(-1) && c->live_index_ < live_.size() && live_[c->live_index_] == c.get())
+    if (c->live_index_ < live_.size() && live_[c->live_index_] == c.get()) {
       live_[c->live_index_] = nullptr;
+      live_holes_ = true;
+    }
     auto it = std::find(pending_.begin(), pending_.end(), c.get());
     if (it != pending_.end()) *it = nullptr;
     if (!c->started_) --unstarted_;
@@ -472,7 +474,10 @@ void Scene::flush() {
         if (o->active_in_hierarchy_) disable_component(c);
         stop_sequences_of(c);
         if (c.awoken_) c.on_destroy();
-        if (c.live_index_ < live_.size() && live_[c.live_index_] == &c) live_[c.live_index_] = nullptr;
+        if (c.live_index_ < live_.size() && live_[c.live_index_] == &c) {
+          live_[c.live_index_] = nullptr;
+          live_holes_ = true;
+        }
         auto it = std::find(pending_.begin(), pending_.end(), &c);
         if (it != pending_.end()) *it = nullptr;
         if (!c.started_) --unstarted_;
@@ -480,14 +485,17 @@ void Scene::flush() {
       }
     }
   }
-  // Compact and join.
-  bool holes = std::find(live_.begin(), live_.end(), nullptr) != live_.end();
-  if (holes) live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
+  // Compact (only when something left) and join; indices change only for what moved.
+  std::size_t first_moved = live_.size();
+  if (live_holes_) {
+    live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
+    live_holes_ = false;
+    first_moved = 0;
+  }
   for (Component* c : pending_)
     if (c) live_.push_back(c);
   pending_.clear();
-  if (holes || true)
-    for (std::size_t i = 0; i < live_.size(); ++i) live_[i]->live_index_ = i;
+  for (std::size_t i = first_moved; i < live_.size(); ++i) live_[i]->live_index_ = i;
   in_frame_ = false;
 }
 

@@ -170,6 +170,7 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> templates_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> live_;     // components that take part in the frame
+  bool live_holes_ = false;          // some entry of live_ was nulled since the last flush
   std::vector<Component*> pending_;  // made during a frame, join at the flush
   std::size_t unstarted_ = 0;
   bool any_destroy_ = false;
