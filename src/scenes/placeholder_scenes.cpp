@@ -80,12 +80,6 @@ void build_the_void(tw::Scene& s) {
   p.delay = 4.0f;
 }
 
-void build_death_tip(tw::Scene& s) {
-  const int code = tw::prefs().get_int(keys::kDeathScene);
-  PlaceholderScene& p = build(s, "DeathTip: the death picture comes here (kill code " + std::to_string(code) + ").");
-  p.next = "BedRoom";
-}
-
 }  // namespace
 
 void PlaceholderScene::fields(tw::Fields& f) {
@@ -133,5 +127,4 @@ void register_placeholder_scenes(tw::Engine& engine) {
   engine.register_scene("BedRoom", build_bed_room);
   engine.register_scene("CountRewards", build_count_rewards);
   engine.register_scene("TheVoid", build_the_void);
-  engine.register_scene("DeathTip", build_death_tip);
 }

@@ -215,7 +215,6 @@ TEST_F(Scenes, StandInsMoveAlongTheChain) {
     int levelAfter;
   };
   const Case cases[] = {
-      {"DeathTip", 2, false, "BedRoom", 2},
       {"CountRewards", 3, false, "BedRoom", 3},
       {"TheVoid", 3, false, "BedRoom", 4},  // as the knife after night 3
       {"TheVoid", 4, false, "Menu", 4},     // the end sequence, then the menu
