@@ -19,7 +19,6 @@ constexpr float kPi = std::numbers::pi_v<float>;
 // The death pictures fill the screen above a line of advice: 320 x 160, drawn at 4 x.
 constexpr int kDeathW = 320;
 constexpr int kDeathH = 160;
-constexpr int kHorizon = 92;  // the ground begins here
 // The closing pictures: small framed pictures hung in the void.
 constexpr int kEndW = 96;
 constexpr int kEndH = 72;
@@ -30,13 +29,6 @@ const Rgba kSkyLow = rgb(16, 21, 32);
 const Rgba kGroundNear = rgb(9, 11, 11);
 const Rgba kGroundFar = rgb(20, 25, 24);
 const Rgba kSilhouette = rgb(4, 5, 9);
-const Rgba kBloodDark = rgb(74, 12, 16);
-const Rgba kBloodMid = rgb(104, 18, 22);
-const Rgba kCoat = rgb(38, 44, 58);
-const Rgba kSkin = rgb(120, 104, 92);
-const Rgba kFur = rgb(24, 22, 22);
-const Rgba kFurRim = rgb(58, 60, 70);
-const Rgba kEyeGlow = rgb(196, 178, 96);
 
 SpriteArt still(Image img) {
   SpriteArt a;
@@ -44,7 +36,7 @@ SpriteArt still(Image img) {
   return a;
 }
 
-// Sky and ground with a little texture, and far trees on the horizon.
+// Sky and ground with a little texture, and far trees on the horizon (the closing pictures).
 Image night_backdrop(int w, int h, int horizon, std::uint32_t seed) {
   Image img = blank(w, h);
   for (int y = 0; y < h; ++y)
@@ -52,7 +44,6 @@ Image night_backdrop(int w, int h, int horizon, std::uint32_t seed) {
       Rgba c;
       if (y < horizon) {
         c = mix(kSkyTop, kSkyLow, float(y) / float(horizon));
-        // A faint haze low in the sky.
         c = mix(c, kSkyLow, 0.25f * fbm(float(x) / 40.0f, float(y) / 14.0f, seed, 3));
       } else {
         float t = float(y - horizon) / float(std::max(1, h - horizon));
@@ -62,18 +53,14 @@ Image night_backdrop(int w, int h, int horizon, std::uint32_t seed) {
       }
       put(img, x, y, c);
     }
-  // Far trees: trunks and ragged crowns against the sky.
   Rng rng(seed);
   for (int x = -6; x < w + 6; x += 5 + rng.range_i(0, 7)) {
-    float top = float(horizon) - rng.range(22.0f, 58.0f);
-    float width = rng.range(1.5f, 3.5f);
-    draw_line(img, float(x), float(horizon) + 2.0f, float(x), top + 10.0f, width, kSilhouette, 0.6f);
-    int crowns = 3 + rng.range_i(0, 3);
-    for (int i = 0; i < crowns; ++i) {
-      float cy = top + float(i) * rng.range(4.0f, 8.0f);
-      fill_ellipse(img, float(x) + rng.range(-2.0f, 2.0f), cy, rng.range(4.0f, 9.0f), rng.range(3.0f, 6.0f),
-                   kSilhouette, 1.0f);
-    }
+    float top = float(horizon) - rng.range(float(horizon) * 0.25f, float(horizon) * 0.6f);
+    draw_line(img, float(x), float(horizon) + 2.0f, float(x), top + 6.0f, rng.range(1.0f, 2.5f), kSilhouette, 0.6f);
+    int crowns = 2 + rng.range_i(0, 3);
+    for (int i = 0; i < crowns; ++i)
+      fill_ellipse(img, float(x) + rng.range(-2.0f, 2.0f), top + float(i) * rng.range(3.0f, 5.0f),
+                   rng.range(3.0f, 6.0f), rng.range(2.0f, 4.0f), kSilhouette, 1.0f);
   }
   return img;
 }
@@ -85,12 +72,10 @@ void vignette(Image& img, float strength) {
     for (int x = 0; x < img.w; ++x) {
       float dx = (float(x) - cx) / cx, dy = (float(y) - cy) / cy;
       float d = std::min(1.0f, std::sqrt(dx * dx + dy * dy) / 1.3f);
-      Rgba c = get(img, x, y);
-      put(img, x, y, scale_rgb(c, 1.0f - strength * d * d));
+      put(img, x, y, scale_rgb(get(img, x, y), 1.0f - strength * d * d));
     }
 }
 
-// A pool of cold light on the ground where the picture's subject lies.
 void ground_glow(Image& img, float cx, float cy, float rx, float ry, Rgba tone, float strength) {
   for (int y = 0; y < img.h; ++y)
     for (int x = 0; x < img.w; ++x) {
@@ -101,138 +86,127 @@ void ground_glow(Image& img, float cx, float cy, float rx, float ry, Rgba tone, 
     }
 }
 
-void blood_pool(Image& img, float cx, float cy, float size, std::uint64_t seed) {
+// --- The death pictures: the moment seen from above, as the night is, made of its own sprites --
+
+// A frame of the night's art (a one-pixel stand-in if the name is missing, so nothing breaks).
+const Image& night(const std::string& name, int frame = -1) {
+  static const Image none = blank(1, 1);
+  auto it = night_art().find(name);
+  if (it == night_art().end() || it->second.frames.empty()) return none;
+  const auto& frames = it->second.frames;
+  std::size_t i = frame < 0 ? frames.size() - 1 : std::min<std::size_t>(std::size_t(frame), frames.size() - 1);
+  return frames[i];
+}
+
+// Stamps a sprite with its centre at (cx, cy).
+void place(Image& img, const Image& sprite, float cx, float cy, bool flip = false) {
+  stamp(img, sprite, int(std::lround(cx - float(sprite.w) * 0.5f)), int(std::lround(cy - float(sprite.h) * 0.5f)), flip);
+}
+
+// The forest floor of the night, tiled.
+Image forest_floor(std::uint32_t seed) {
+  Image img = blank(kDeathW, kDeathH, rgb(20, 26, 20));
   Rng rng(seed);
-  for (int i = 0; i < 4; ++i)
-    fill_ellipse(img, cx + rng.range(-size, size), cy + rng.range(-size, size) * 0.4f, rng.range(size * 0.5f, size),
-                 rng.range(size * 0.25f, size * 0.45f), kBloodDark, 1.0f);
-  for (int i = 0; i < 2; ++i)
-    fill_ellipse(img, cx + rng.range(-size, size) * 0.5f, cy, size * 0.4f, size * 0.18f, kBloodMid, 1.0f);
-  for (int i = 0; i < 7; ++i) {
-    float a = rng.range(0.0f, 2.0f * kPi), d = rng.range(size * 1.2f, size * 2.2f);
-    fill_circle(img, cx + std::cos(a) * d, cy + std::sin(a) * d * 0.4f, rng.range(0.5f, 1.2f), kBloodDark);
+  for (int y = 0; y < kDeathH; y += 64)
+    for (int x = 0; x < kDeathW; x += 64) stamp(img, night("ground_" + std::to_string(rng.range_i(0, 4))), x, y);
+  return img;
+}
+
+// Trees, bushes and rocks around the edges, leaving the middle clear.
+void forest_edge(Image& img, std::uint32_t seed) {
+  Rng rng(seed);
+  for (int i = 0; i < 10; ++i) {
+    float x = rng.range(0.0f, float(kDeathW)), y = rng.range(0.0f, float(kDeathH));
+    float dx = (x - 160.0f) / 120.0f, dy = (y - 80.0f) / 55.0f;
+    if (dx * dx + dy * dy < 1.0f) continue;
+    place(img, night("rock_" + std::to_string(rng.range_i(0, 3))), x, y);
   }
+  for (int i = 0; i < 8; ++i) {
+    float x = rng.range(0.0f, float(kDeathW)), y = rng.range(0.0f, float(kDeathH));
+    float dx = (x - 160.0f) / 130.0f, dy = (y - 80.0f) / 60.0f;
+    if (dx * dx + dy * dy < 1.0f) continue;
+    place(img, night("bush_" + std::to_string(rng.range_i(0, 3))), x, y);
+  }
+  const float trees[][2] = {{-10, 10}, {60, -30}, {300, 0}, {335, 120}, {20, 170}, {250, 190}, {170, -45}};
+  for (const auto& t : trees) place(img, night("tree_" + std::to_string(rng.range_i(0, 5))), t[0], t[1]);
 }
 
-// The player lying on the ground, head to the left, about 26 pixels long.
-void fallen_player(Image& img, float x, float y, bool face_down) {
-  fill_ellipse(img, x + 13.0f, y + 3.0f, 15.0f, 3.5f, with_alpha(kSilhouette, 0.6f), 1.5f);  // shadow
-  fill_round_rect(img, x + 5.0f, y - 3.0f, x + 20.0f, y + 3.0f, 2.5f, kCoat);                // body
-  draw_line(img, x + 19.0f, y - 1.0f, x + 27.0f, y - 2.5f, 2.2f, scale_rgb(kCoat, 0.8f));    // legs
-  draw_line(img, x + 19.0f, y + 1.5f, x + 27.0f, y + 2.5f, 2.2f, scale_rgb(kCoat, 0.7f));
-  draw_line(img, x + 8.0f, y + 2.0f, x + 2.0f, y + 6.0f, 1.6f, scale_rgb(kCoat, 0.9f));  // an arm out
-  fill_circle(img, x + 2.5f, y + 6.2f, 1.2f, scale_rgb(kSkin, 0.8f));
-  fill_circle(img, x + 2.5f, y - 0.5f, 3.2f, face_down ? rgb(30, 26, 24) : kSkin, 0.6f);  // head
-  if (!face_down) put(img, int(x + 2.0f), int(y - 1.0f), rgb(40, 34, 30));
+// The night's darkness: a faint cold ambient, and pools of light where they fall.
+struct Pool {
+  float x, y, radius, strength;
+  Rgba tone;
+};
+void light_the_night(Image& img, const std::vector<Pool>& pools, float ambient) {
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x) {
+      float r = ambient * 0.8f, g = ambient * 0.88f, b = ambient * 1.1f;
+      for (const Pool& p : pools) {
+        float dx = float(x) - p.x, dy = float(y) - p.y;
+        float d = std::sqrt(dx * dx + dy * dy) / p.radius;
+        if (d >= 1.0f) continue;
+        float f = p.strength * (1.0f - d) * (1.0f - d);
+        r += f * float(p.tone.r) / 255.0f;
+        g += f * float(p.tone.g) / 255.0f;
+        b += f * float(p.tone.b) / 255.0f;
+      }
+      Rgba c = get(img, x, y);
+      auto ch = [](std::uint8_t v, float k) { return std::uint8_t(std::clamp(int(float(v) * std::min(k, 1.1f)), 0, 255)); };
+      put(img, x, y, {ch(c.r, r), ch(c.g, g), ch(c.b, b), c.a});
+    }
 }
 
-// A hunting dog seen from the side, facing left when `left`; about 30 pixels long.
-void dog(Image& img, float x, float y, bool left, float crouch) {
-  float s = left ? 1.0f : -1.0f;
-  auto X = [&](float dx) { return x + s * dx; };
-  fill_ellipse(img, X(0.0f), y + 10.0f, 14.0f, 2.5f, with_alpha(kSilhouette, 0.6f), 1.5f);
-  // Legs.
-  for (float lx : {-9.0f, -5.0f, 7.0f, 10.0f})
-    draw_line(img, X(lx), y - 1.0f, X(lx + (lx < 0 ? -1.5f : 1.5f)), y + 9.0f, 1.6f, kFur);
-  fill_ellipse(img, X(0.0f), y - 2.0f + crouch, 12.0f, 5.0f, kFur, 1.0f);  // body
-  // Neck and head, low and forward.
-  draw_line(img, X(-9.0f), y - 3.0f + crouch, X(-14.0f), y - 1.0f + crouch * 1.5f, 4.0f, kFur);
-  fill_ellipse(img, X(-16.0f), y - 1.0f + crouch * 1.5f, 4.5f, 3.2f, kFur, 1.0f);
-  draw_line(img, X(-18.0f), y + 0.5f + crouch * 1.5f, X(-22.0f), y + 1.5f + crouch * 1.5f, 2.4f, kFur);  // snout
-  draw_line(img, X(-14.5f), y - 3.5f + crouch * 1.5f, X(-13.0f), y - 7.0f + crouch * 1.5f, 1.5f, kFur);  // ear
-  draw_line(img, X(11.0f), y - 4.0f + crouch, X(16.0f), y - 7.0f, 1.4f, kFur);                           // tail
-  // Rim light along the back, from the cold sky.
-  draw_line(img, X(-8.0f), y - 6.5f + crouch, X(8.0f), y - 6.5f + crouch, 0.8f, with_alpha(kFurRim, 0.8f), 0.5f);
-  put(img, int(X(-17.0f)), int(y - 2.0f + crouch * 1.5f), kEyeGlow);
-}
+const Rgba kTorch = rgb(255, 236, 200);
+const Rgba kCold = rgb(170, 190, 255);
 
 Image death_by_dogs() {
-  Image img = night_backdrop(kDeathW, kDeathH, kHorizon, 4101);
-  ground_glow(img, 160.0f, 124.0f, 90.0f, 26.0f, rgb(110, 130, 160), 0.22f);
-  blood_pool(img, 152.0f, 126.0f, 7.0f, 11);
-  blood_pool(img, 176.0f, 130.0f, 4.0f, 12);
-  fallen_player(img, 146.0f, 123.0f, true);
-  dog(img, 214.0f, 118.0f, true, 1.5f);   // standing over the body
-  dog(img, 104.0f, 121.0f, false, 2.5f);  // tearing from the other side
-  dog(img, 262.0f, 104.0f, true, 0.0f);   // coming out of the trees
-  // Eyes in the dark between the far trees: more of them.
-  const float eyes[][2] = {{36, 86}, {58, 90}, {290, 84}};
-  for (const auto& e : eyes) {
-    put(img, int(e[0]), int(e[1]), scale_rgb(kEyeGlow, 0.7f));
-    put(img, int(e[0]) + 3, int(e[1]), scale_rgb(kEyeGlow, 0.7f));
-  }
-  vignette(img, 0.75f);
+  Image img = forest_floor(4101);
+  forest_edge(img, 4102);
+  place(img, night("blood_1"), 154.0f, 86.0f);
+  place(img, night("blood_3"), 176.0f, 78.0f);
+  place(img, night("blood_0"), 132.0f, 96.0f);
+  place(img, night("player_death"), 160.0f, 80.0f);
+  place(img, night("dog_attack", 2), 196.0f, 74.0f);         // facing left, at the body
+  place(img, night("dog_attack", 1), 122.0f, 84.0f, true);   // from the other side
+  place(img, night("dog_run", 0), 250.0f, 44.0f);            // one more coming in
+  place(img, night("dog_run", 2), 70.0f, 122.0f, true);
+  light_the_night(img, {{160, 82, 78, 1.0f, kTorch}, {250, 44, 40, 0.35f, kCold}}, 0.22f);
+  vignette(img, 0.6f);
   return img;
 }
 
 Image death_by_giant() {
-  Image img = night_backdrop(kDeathW, kDeathH, kHorizon, 4202);
-  const Rgba stone = rgb(30, 32, 38), stone_dark = rgb(16, 17, 22), stone_rim = rgb(70, 74, 84);
-  // The cone of its sight, thrown on the ground from above the picture.
-  for (int y = kHorizon - 10; y < kDeathH; ++y)
-    for (int x = 0; x < kDeathW; ++x) {
-      float t = float(y - (kHorizon - 10)) / float(kDeathH - kHorizon + 10);
-      float half = 18.0f + 70.0f * t;
-      float dx = std::abs(float(x) - (150.0f + 40.0f * t));
-      if (dx > half) continue;
-      float edge = std::clamp((half - dx) / 10.0f, 0.0f, 1.0f);
-      blend(img, x, y, rgb(196, 186, 140), 0.16f * edge * (0.4f + 0.6f * t));
-    }
-  // The giant's legs: two columns of stone coming down out of the sky.
-  fill_round_rect(img, 60.0f, -10.0f, 96.0f, 118.0f, 6.0f, stone_dark);
-  fill_round_rect(img, 150.0f, -10.0f, 196.0f, 128.0f, 7.0f, stone);
-  // Cracks and a rim of cold light on the near leg.
-  Rng rng(77);
-  for (int i = 0; i < 9; ++i) {
-    float x0 = rng.range(154.0f, 192.0f), y0 = rng.range(0.0f, 110.0f);
-    draw_line(img, x0, y0, x0 + rng.range(-5.0f, 5.0f), y0 + rng.range(4.0f, 10.0f), 0.8f, stone_dark, 0.3f);
-  }
-  draw_line(img, 151.5f, -10.0f, 151.5f, 124.0f, 1.0f, with_alpha(stone_rim, 0.7f), 0.4f);
-  // The foot, set down flat, a little dust around it.
-  fill_round_rect(img, 140.0f, 118.0f, 214.0f, 134.0f, 5.0f, stone);
-  fill_round_rect(img, 140.0f, 130.0f, 214.0f, 135.0f, 2.0f, stone_dark);
-  for (int i = 0; i < 14; ++i)
-    fill_circle(img, rng.range(132.0f, 222.0f), rng.range(128.0f, 138.0f), rng.range(1.0f, 3.0f),
-                with_alpha(rgb(60, 62, 64), 0.35f), 1.0f);
-  // What is left out from under it: an arm and the dropped axe.
-  draw_line(img, 140.0f, 130.0f, 124.0f, 136.0f, 2.0f, kCoat);
-  fill_circle(img, 123.0f, 136.5f, 1.4f, scale_rgb(kSkin, 0.8f));
-  draw_line(img, 104.0f, 142.0f, 116.0f, 136.0f, 1.2f, rgb(70, 56, 40));
-  fill_round_rect(img, 101.0f, 139.0f, 106.0f, 144.0f, 1.0f, rgb(90, 96, 104));
-  blood_pool(img, 218.0f, 134.0f, 4.0f, 21);
-  vignette(img, 0.75f);
+  Image img = forest_floor(4201);
+  forest_edge(img, 4202);
+  // The cone of its sight, laid on the ground towards the player (it points up in the art).
+  const Image& cone = night("giant_cone");
+  place(img, cone, 150.0f, 60.0f);
+  place(img, night("blood_2"), 148.0f, 92.0f);
+  place(img, night("player_death"), 150.0f, 88.0f);
+  place(img, night("giant_attack", 2), 188.0f, 86.0f);
+  light_the_night(img, {{150, 40, 90, 0.55f, rgb(230, 220, 170)}, {170, 88, 70, 0.8f, kTorch}}, 0.2f);
+  vignette(img, 0.6f);
   return img;
 }
 
 Image death_by_trap() {
-  Image img = night_backdrop(kDeathW, kDeathH, kHorizon, 4303);
-  const Rgba slab = rgb(36, 40, 42), slab_dark = rgb(20, 22, 24), rune = rgb(90, 150, 150);
-  const Rgba iron = rgb(28, 30, 34), iron_rim = rgb(74, 80, 90);
-  // The pressure tile the player stepped on, its rune still faintly lit.
-  fill_round_rect(img, 196.0f, 116.0f, 232.0f, 134.0f, 2.0f, slab_dark);
-  fill_round_rect(img, 197.0f, 115.0f, 231.0f, 131.0f, 2.0f, slab);
-  fill_round_rect(img, 205.0f, 119.0f, 223.0f, 127.0f, 1.5f, with_alpha(rune, 0.55f), 1.0f);
-  ground_glow(img, 214.0f, 123.0f, 30.0f, 10.0f, rune, 0.12f);
-  // The cannon on its block, at the left, smoke still at its mouth.
-  fill_round_rect(img, 34.0f, 104.0f, 66.0f, 126.0f, 3.0f, slab_dark);
-  fill_round_rect(img, 38.0f, 94.0f, 76.0f, 108.0f, 5.0f, iron);
-  fill_circle(img, 77.0f, 101.0f, 6.0f, iron);
-  fill_circle(img, 78.0f, 101.0f, 3.0f, kSilhouette);
-  draw_line(img, 40.0f, 95.0f, 72.0f, 95.0f, 1.0f, with_alpha(iron_rim, 0.8f), 0.4f);
-  for (int i = 0; i < 6; ++i)
-    fill_circle(img, 86.0f + float(i) * 6.0f, 98.0f - float(i) * 2.0f, 3.0f + float(i) * 0.8f,
-                with_alpha(rgb(70, 74, 82), 0.28f - float(i) * 0.035f), 2.0f);
-  // The shot's path: a pale trail that bends after the player across the ground.
-  const int steps = 60;
-  for (int i = 0; i < steps; ++i) {
-    float t = float(i) / float(steps - 1);
-    float x = 84.0f + (236.0f - 84.0f) * t;
-    float y = 101.0f + 26.0f * t * t - 14.0f * std::sin(t * kPi);
-    fill_circle(img, x, y, 0.8f + 0.8f * t, with_alpha(rgb(170, 190, 210), 0.12f + 0.3f * t), 1.0f);
+  Image img = forest_floor(4301);
+  forest_edge(img, 4302);
+  place(img, rotate_cw(night("cannon_fired")), 52.0f, 74.0f);  // turned to face the player
+  place(img, night("trap_pressed"), 176.0f, 88.0f);
+  // The shot's way from the cannon to the player: it bends after whoever runs.
+  const Image& shot = night("bullet", 0);
+  for (int i = 1; i < 9; ++i) {
+    float t = float(i) / 9.0f;
+    float x = 68.0f + (204.0f - 68.0f) * t;
+    float y = 74.0f - 22.0f * std::sin(t * kPi) + 10.0f * t;
+    Image faded = shot;
+    for (std::size_t k = 3; k < faded.rgba.size(); k += 4) faded.rgba[k] = std::uint8_t(float(faded.rgba[k]) * (0.15f + 0.5f * t));
+    place(img, faded, x, y);
   }
-  fallen_player(img, 232.0f, 128.0f, false);
-  blood_pool(img, 248.0f, 133.0f, 4.0f, 31);
-  vignette(img, 0.75f);
+  place(img, night("blood_0"), 204.0f, 86.0f);
+  place(img, night("player_death"), 206.0f, 82.0f);
+  light_the_night(img, {{200, 84, 70, 0.9f, kTorch}, {52, 74, 34, 0.45f, rgb(255, 200, 140)}}, 0.2f);
+  vignette(img, 0.6f);
   return img;
 }
 

@@ -2,6 +2,7 @@
 // after another once the director is activated, the titles made on time, and the scroller that
 // ends the game.
 #include "progression/end_sequence.hpp"
+#include "scenes/end_sequence_scene.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "platform/core/log.hpp"
 #include "platform/core/scene_fade.hpp"
 #include "platform/render/render_components.hpp"
+#include "platform/render/renderer.hpp"
 #include "platform/render/ui.hpp"
 
 namespace {
@@ -247,3 +249,52 @@ TEST_F(Scroller, NoPanelEndsTheGameInsteadOfStayingOnTheTitles) {
 }
 
 }  // namespace
+
+// The end scene's own content: three lit pictures, then titles that start below the screen and
+// scroll off its top before the game returns to the menu.
+TEST(EndSequenceContent, PlaysThroughToTheMenu) {
+  tw::log_set_echo(false);
+  tw::Engine engine;
+  engine.register_scene("Menu", [](tw::Scene&) {});
+  tw::Scene& s = engine.load_empty("TheVoid");
+  s.create_object("Camera2D").add_component<tw::Camera>();
+  tw::GameObject& director = s.create_object("EndSequence");
+  director.set_active(false);
+  const EndSequenceDef def;
+  ShowAfterDeath& show = build_end_sequence(s, director, def);
+  s.load();
+  engine.frame(kFrame);
+  ASSERT_EQ(show.objects.size(), 3u);
+  std::vector<float> authored;
+  for (const auto& p : show.objects) authored.push_back(p->get_component<tw::Light2D>()->intensity);
+
+  director.set_active(true);
+  EXPECT_EQ(show.lightInt, authored);
+  const double pictures_done = def.initDelay + 3.0 * def.delay;
+  engine.run_frames(static_cast<int>((pictures_done + 0.1) / kFrame), kFrame);
+  for (std::size_t i = 0; i < 3; ++i) {
+    tw::GameObject* p = show.objects[i].get();
+    EXPECT_FLOAT_EQ(p->get_component<tw::SpriteRenderer>()->color.a, 1) << p->name;
+    EXPECT_FLOAT_EQ(p->get_component<tw::Light2D>()->intensity, authored[i]) << p->name;
+    EXPECT_EQ(p->child(0)->name, "shadow");
+  }
+
+  double t = pictures_done + 0.1;
+  while (!s.find("ffffrrt") && t < 60) {
+    engine.frame(kFrame);
+    t += kFrame;
+  }
+  EXPECT_NEAR(t, def.initDelay + def.endTitlesDelay, 0.05);
+  tw::GameObject* panel = s.find("Panel");
+  ASSERT_NE(panel, nullptr);
+  tw::Rect r;
+  ASSERT_TRUE(tw::ui::screen_rect_of(*panel, r));
+  EXPECT_GE(r.y, tw::screen_size().y - 2) << "the titles begin below the screen";
+  while (engine.scene_name() == "TheVoid" && t < 120) {
+    engine.frame(kFrame);
+    t += kFrame;
+  }
+  EXPECT_EQ(engine.scene_name(), "Menu");
+  EXPECT_GT(t, 30) << "the titles take their time";
+  EXPECT_LT(t, 60);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The content of the end sequence of "TheVoid", built under the object the player controller
+// activates after the final stab (its `showAfterDeath`).
+//
+// Under the director (which gets the ShowAfterDeath):
+//   EndPicture1..3   SpriteRenderer (a framed picture), Light2D; child 0 "shadow" (SpriteRenderer)
+// Template "EndTitles": the titles made by the director, renamed "ffffrrt" when made
+//   UpScroller on the root, moving the panel
+//   TitlesCanvas     child 0: screen-space canvas (its render camera becomes "Camera2D"'s)
+//     Panel          the scrolling panel, one Text per line
+//
+// The scene needs an object "Camera2D" with a camera. The pictures sit at the director's position.
+#include <string>
+
+#include "platform/core/scene.hpp"
+
+class ShowAfterDeath;
+
+struct EndSequenceDef {
+  tw::Vec2 rowCentre{0, 0.9f};  // the middle picture, from the director
+  float spacing = 3.6f;         // units between the pictures' centres
+  std::string sortingLayer = "Default";
+  int sortingOrder = 20;        // above the void's floor and the player
+  int initDelay = 2;            // seconds from the stab to the first picture
+  int delay = 3;                // seconds each picture takes to fade in
+  float endTitlesDelay = 11;    // seconds from the first picture to the titles
+  float scrollSpeed = 70;       // canvas units per second
+};
+
+// Adds the ShowAfterDeath to `director` with its pictures (made as its children) and the titles
+// template. The director should be inactive until the sequence is to begin.
+ShowAfterDeath& build_end_sequence(tw::Scene& s, tw::GameObject& director, const EndSequenceDef& def = {});
