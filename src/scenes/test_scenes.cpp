@@ -1,5 +1,6 @@
 #include "scenes/test_scenes.hpp"
 
+#include "common/scene_names.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/log.hpp"
 
@@ -104,4 +105,4 @@ void build_console_test(tw::Scene& s) {
 
 }  // namespace
 
-void register_test_scenes(tw::Engine& engine) { engine.register_scene("ConsoleTest", build_console_test); }
+void register_test_scenes(tw::Engine& engine) { engine.register_scene(scene_names::kConsoleTest, build_console_test); }
