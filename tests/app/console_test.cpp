@@ -3,13 +3,11 @@
 #include "app/lib/console.hpp"
 
 #include <gtest/gtest.h>
-
-#include <sstream>
-#include <string>
-
 #include <unistd.h>
 
 #include <cstdio>
+#include <sstream>
+#include <string>
 
 #include "platform/anim/animator.hpp"
 #include "platform/core/engine.hpp"

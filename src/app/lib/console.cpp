@@ -350,8 +350,8 @@ class Console {
 
   // A value seen through a copy: fn may write the copy; set (nullptr: read only) takes it back.
   template <class T>
-  static void through_copy(T value, FieldKind kind, const std::string& name, const std::function<void(const FieldRef&)>& fn,
-                           const std::function<void(T)>& set) {
+  static void through_copy(T value, FieldKind kind, const std::string& name,
+                           const std::function<void(const FieldRef&)>& fn, const std::function<void(T)>& set) {
     const T before = value;
     fn(FieldRef{kind, &value});
     if (value == before) return;
@@ -388,7 +388,8 @@ class Console {
 
   // An animator parameter by name, of its own kind (a trigger reads as a bool; writing true sets
   // it, false resets it).
-  static void with_animator_param(Animator& a, const std::string& name, const std::function<void(const FieldRef&)>& fn) {
+  static void with_animator_param(Animator& a, const std::string& name,
+                                  const std::function<void(const FieldRef&)>& fn) {
     const AnimParam* param = nullptr;
     std::string names;
     if (a.controller)
@@ -403,15 +404,15 @@ class Console {
         return through_copy<bool>(a.get_bool(name), FieldKind::Bool, field, fn, [&](bool v) { a.set_bool(name, v); });
       case AnimParamType::Trigger:
         return through_copy<bool>(a.get_bool(name), FieldKind::Bool, field, fn, [&](bool v) {
-          if (v)
-            a.set_trigger(name);
-          else
-            a.reset_trigger(name);
+          if (v) a.set_trigger(name);
+          else a.reset_trigger(name);
         });
       case AnimParamType::Int:
-        return through_copy<int>(a.get_integer(name), FieldKind::Int, field, fn, [&](int v) { a.set_integer(name, v); });
+        return through_copy<int>(a.get_integer(name), FieldKind::Int, field, fn,
+                                 [&](int v) { a.set_integer(name, v); });
       case AnimParamType::Float:
-        return through_copy<float>(a.get_float(name), FieldKind::Float, field, fn, [&](float v) { a.set_float(name, v); });
+        return through_copy<float>(a.get_float(name), FieldKind::Float, field, fn,
+                                   [&](float v) { a.set_float(name, v); });
     }
   }
 
@@ -567,7 +568,8 @@ class Console {
     std::vector<Preset> presets;
     std::size_t i = 2;
     while (i < l.tokens.size()) {
-      if (l.tokens[i].quoted || arg(l, i) != "with") bad("expected 'with' after the scene name, got '" + arg(l, i) + "'");
+      if (l.tokens[i].quoted || arg(l, i) != "with")
+        bad("expected 'with' after the scene name, got '" + arg(l, i) + "'");
       std::size_t end = i + 1;
       while (end < l.tokens.size() && (l.tokens[end].quoted || arg(l, end) != "with")) ++end;
       if (end - i < 5) bad("expected: with OBJECT COMPONENT FIELD VALUE");
@@ -755,10 +757,12 @@ class Console {
 
   // The arguments from token `first` on, checked against the parameters: numbers, true/false,
   // enum names (or indices), strings quoted or bare.
-  static OpArgs parse_args(const Line& l, std::size_t first, const std::vector<OpParam>& params, const std::string& op) {
+  static OpArgs parse_args(const Line& l, std::size_t first, const std::vector<OpParam>& params,
+                           const std::string& op) {
     const std::size_t given = l.tokens.size() - first;
     if (given > params.size())
-      bad(signature(op, params) + " takes " + std::to_string(params.size()) + " arguments, got " + std::to_string(given));
+      bad(signature(op, params) + " takes " + std::to_string(params.size()) + " arguments, got " +
+          std::to_string(given));
     OpArgs args;
     for (std::size_t i = 0; i < params.size(); ++i) {
       const OpParam& p = params[i];

@@ -46,9 +46,13 @@ struct OpParam {
 };
 
 inline OpParam param_int(const char* n, const char* fallback = nullptr) { return {n, FieldKind::Int, {}, fallback}; }
-inline OpParam param_float(const char* n, const char* fallback = nullptr) { return {n, FieldKind::Float, {}, fallback}; }
+inline OpParam param_float(const char* n, const char* fallback = nullptr) {
+  return {n, FieldKind::Float, {}, fallback};
+}
 inline OpParam param_bool(const char* n, const char* fallback = nullptr) { return {n, FieldKind::Bool, {}, fallback}; }
-inline OpParam param_string(const char* n, const char* fallback = nullptr) { return {n, FieldKind::String, {}, fallback}; }
+inline OpParam param_string(const char* n, const char* fallback = nullptr) {
+  return {n, FieldKind::String, {}, fallback};
+}
 inline OpParam param_enum(const char* n, std::vector<const char*> names, const char* fallback = nullptr) {
   return {n, FieldKind::Enum, std::move(names), fallback};
 }
