@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/scene_names.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/core/scene_fade.hpp"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr const char* kMenuScene = "Menu";
 constexpr const char* kTitlesName = "ffffrrt";
 constexpr const char* kCameraName = "Camera2D";
 // A shadow is deep blue: 50 on the scale where 1 is full, so it draws as full blue.
@@ -170,4 +170,4 @@ void UpScroller::update() {
   }
 }
 
-void UpScroller::GameBeaten() { tw::fade_to_scene(kMenuScene, tw::Color::black(), 1.0f); }
+void UpScroller::GameBeaten() { tw::fade_to_scene(scene_names::kMenu, tw::Color::black(), 1.0f); }

@@ -3,11 +3,12 @@
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
 #include "platform/core/scene_fade.hpp"
-#include "play/keys.hpp"
+#include "common/keys.hpp"
+#include "common/scene_names.hpp"
 
 namespace {
 
-constexpr const char* kHomeScene = "BedRoom";
+constexpr const char* kHomeScene = scene_names::kBedRoom;
 // How long the picture stays before the way home.
 constexpr float kPictureSeconds = 10.0f;
 // Stored codes from here on mean "no picture": straight home.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/scene_names.hpp"
 #include "content/assets.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
@@ -83,4 +84,4 @@ void build_death_tip_scene(tw::Scene& s) {
   director.add_component<showDeathTip>();
 }
 
-void register_death_tip_scene(tw::Engine& engine) { engine.register_scene("DeathTip", build_death_tip_scene); }
+void register_death_tip_scene(tw::Engine& engine) { engine.register_scene(scene_names::kDeathTip, build_death_tip_scene); }
