@@ -100,7 +100,8 @@ const Image& night(const std::string& name, int frame = -1) {
 
 // Stamps a sprite with its centre at (cx, cy).
 void place(Image& img, const Image& sprite, float cx, float cy, bool flip = false) {
-  stamp(img, sprite, int(std::lround(cx - float(sprite.w) * 0.5f)), int(std::lround(cy - float(sprite.h) * 0.5f)), flip);
+  stamp(img, sprite, int(std::lround(cx - float(sprite.w) * 0.5f)), int(std::lround(cy - float(sprite.h) * 0.5f)),
+        flip);
 }
 
 // The forest floor of the night, tiled.
@@ -150,7 +151,9 @@ void light_the_night(Image& img, const std::vector<Pool>& pools, float ambient) 
         b += f * float(p.tone.b) / 255.0f;
       }
       Rgba c = get(img, x, y);
-      auto ch = [](std::uint8_t v, float k) { return std::uint8_t(std::clamp(int(float(v) * std::min(k, 1.1f)), 0, 255)); };
+      auto ch = [](std::uint8_t v, float k) {
+        return std::uint8_t(std::clamp(int(float(v) * std::min(k, 1.1f)), 0, 255));
+      };
       put(img, x, y, {ch(c.r, r), ch(c.g, g), ch(c.b, b), c.a});
     }
 }
@@ -165,9 +168,9 @@ Image death_by_dogs() {
   place(img, night("blood_3"), 176.0f, 78.0f);
   place(img, night("blood_0"), 132.0f, 96.0f);
   place(img, night("player_death"), 160.0f, 80.0f);
-  place(img, night("dog_attack", 2), 196.0f, 74.0f);         // facing left, at the body
-  place(img, night("dog_attack", 1), 122.0f, 84.0f, true);   // from the other side
-  place(img, night("dog_run", 0), 250.0f, 44.0f);            // one more coming in
+  place(img, night("dog_attack", 2), 196.0f, 74.0f);        // facing left, at the body
+  place(img, night("dog_attack", 1), 122.0f, 84.0f, true);  // from the other side
+  place(img, night("dog_run", 0), 250.0f, 44.0f);           // one more coming in
   place(img, night("dog_run", 2), 70.0f, 122.0f, true);
   light_the_night(img, {{160, 82, 78, 1.0f, kTorch}, {250, 44, 40, 0.35f, kCold}}, 0.22f);
   vignette(img, 0.6f);
@@ -200,7 +203,8 @@ Image death_by_trap() {
     float x = 68.0f + (204.0f - 68.0f) * t;
     float y = 74.0f - 22.0f * std::sin(t * kPi) + 10.0f * t;
     Image faded = shot;
-    for (std::size_t k = 3; k < faded.rgba.size(); k += 4) faded.rgba[k] = std::uint8_t(float(faded.rgba[k]) * (0.15f + 0.5f * t));
+    for (std::size_t k = 3; k < faded.rgba.size(); k += 4)
+      faded.rgba[k] = std::uint8_t(float(faded.rgba[k]) * (0.15f + 0.5f * t));
     place(img, faded, x, y);
   }
   place(img, night("blood_0"), 204.0f, 86.0f);
@@ -248,7 +252,7 @@ Image end_knife() {
 // The house at night, one window lit.
 Image end_home() {
   Image img = night_backdrop(kEndW, kEndH, 50, 4404);
-  const Rgba wall = rgb(24, 24, 30), roof = rgb(14, 14, 20);
+  const Rgba wall = rgb(34, 33, 40), roof = rgb(18, 18, 25);
   fill_rect(img, 28, 30, 40, 26, wall);
   for (int i = 0; i < 14; ++i) draw_line(img, 24.0f + float(i), 31.0f, 48.0f, 14.0f, 1.0f, roof, 0.0f);
   for (int i = 0; i < 14; ++i) draw_line(img, 72.0f - float(i), 31.0f, 48.0f, 14.0f, 1.0f, roof, 0.0f);
@@ -267,23 +271,24 @@ Image end_dawn() {
   // A pale band of morning low in the sky.
   for (int y = 20; y < 46; ++y)
     for (int x = 2; x < kEndW - 2; ++x) blend(img, x, y, rgb(96, 104, 124), 0.35f * float(y - 20) / 26.0f);
-  const Rgba totem = rgb(44, 46, 52), crack = rgb(16, 16, 20);
-  const float spots[][2] = {{22, 52}, {48, 56}, {74, 51}};
-  for (const auto& p : spots) {
-    fill_round_rect(img, p[0] - 4.0f, p[1] - 9.0f, p[0] + 4.0f, p[1] + 3.0f, 1.5f, totem);
-    draw_line(img, p[0] - 2.0f, p[1] - 9.0f, p[0] + 1.0f, p[1] - 2.0f, 1.0f, crack, 0.0f);
-    fill_circle(img, p[0] + 6.0f, p[1] + 3.0f, 1.5f, totem);  // a fallen piece
-  }
+  // The night's own broken totems, in the grey before sunrise.
+  Image totem = night("totem_shattered");
+  tint(totem, 0.6f, 0.62f, 0.7f);
+  place(img, totem, 22.0f, 50.0f);
+  place(img, totem, 50.0f, 54.0f, true);
+  place(img, totem, 76.0f, 49.0f);
   vignette(img, 0.5f);
   frame(img);
   return img;
 }
 
-// A soft-edged card, white: the renderer tints it to the shadow's colour.
+// A soft-edged card. The shadow's tint is full blue, so the card's own grey sets how deep a blue
+// it is drawn: dark, a shadow rather than a glow.
 Image end_shadow() {
+  const Rgba shade = rgb(46, 46, 64);
   Image img = blank(kEndW + 8, kEndH + 8);
-  fill_round_rect(img, 1.0f, 1.0f, float(kEndW + 7), float(kEndH + 7), 4.0f, rgb(255, 255, 255, 150));
-  fill_round_rect(img, 3.0f, 3.0f, float(kEndW + 5), float(kEndH + 5), 3.0f, rgb(255, 255, 255, 255));
+  fill_round_rect(img, 1.0f, 1.0f, float(kEndW + 7), float(kEndH + 7), 4.0f, with_alpha(shade, 0.5f));
+  fill_round_rect(img, 3.0f, 3.0f, float(kEndW + 5), float(kEndH + 5), 3.0f, shade);
   return img;
 }
 

@@ -1,10 +1,10 @@
 #include "progression/sprite_scene_manager.hpp"
 
+#include "common/keys.hpp"
+#include "common/scene_names.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
 #include "platform/core/scene_fade.hpp"
-#include "common/keys.hpp"
-#include "common/scene_names.hpp"
 
 namespace {
 

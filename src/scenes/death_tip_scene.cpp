@@ -84,4 +84,6 @@ void build_death_tip_scene(tw::Scene& s) {
   director.add_component<showDeathTip>();
 }
 
-void register_death_tip_scene(tw::Engine& engine) { engine.register_scene(scene_names::kDeathTip, build_death_tip_scene); }
+void register_death_tip_scene(tw::Engine& engine) {
+  engine.register_scene(scene_names::kDeathTip, build_death_tip_scene);
+}

@@ -45,15 +45,16 @@ const Line kLines[] = {
     {"OpenAL Soft", 24, 6},
     {"nlohmann/json", 24, 6},
     {"the DejaVu fonts", 24, 6},
-    {"tested with GoogleTest, measured with Google Benchmark and the Boost Graph Library", 20, 18},
-    {"Every picture and every sound was made by the game's own code.", 20, 40},
+    {"tested with GoogleTest,", 20, 18},
+    {"measured with Google Benchmark and the Boost Graph Library", 20, 2},
+    {"Every picture and every sound", 20, 40},
+    {"was made by the game's own code.", 20, 2},
     {"Thanks", 30, 110, true},
     {"to the people who wrote and keep these libraries,", 24, 16},
     {"to Debian, GCC and CMake,", 24, 6},
     {"and to you, for walking the forest to its end.", 24, 6},
     {"Thank you for playing.", 30, 160},
 };
-constexpr float kPanelWidth = 1100;
 constexpr float kLineHeightFactor = 1.5f;  // of the font size
 const Color kTitleColor{0.86f, 0.88f, 0.94f, 1};
 const Color kLineColor{0.7f, 0.73f, 0.8f, 1};
@@ -93,8 +94,8 @@ tw::GameObject& make_titles(tw::Scene& s, const EndSequenceDef& def) {
   // The panel hangs from its top edge, which starts at the bottom of the screen.
   tw::GameObject& panel = s.create_object("Panel", &canvasGo);
   auto& rect = panel.add_component<tw::RectTransform>();
-  rect.anchor_min = {0.5f, 0};
-  rect.anchor_max = {0.5f, 0};
+  rect.anchor_min = {def.titlesAnchorX, 0};
+  rect.anchor_max = {def.titlesAnchorX, 0};
   rect.pivot = {0.5f, 1};
   rect.anchored_position = {0, 0};
   float y = 0;
@@ -107,7 +108,7 @@ tw::GameObject& make_titles(tw::Scene& s, const EndSequenceDef& def) {
     lr.anchor_max = {0.5f, 1};
     lr.pivot = {0.5f, 1};
     lr.anchored_position = {0, -y};
-    lr.size_delta = {kPanelWidth, h};
+    lr.size_delta = {def.titlesWidth, h};
     auto& text = lineGo.add_component<tw::Text>();
     text.text = line.text;
     text.font_size = line.size;
@@ -115,7 +116,7 @@ tw::GameObject& make_titles(tw::Scene& s, const EndSequenceDef& def) {
     text.color = line.bold ? kTitleColor : kLineColor;
     y += h;
   }
-  rect.size_delta = {kPanelWidth, y};
+  rect.size_delta = {def.titlesWidth, y};
 
   auto& scroller = root.add_component<UpScroller>();
   scroller.obj = &rect;
@@ -130,11 +131,10 @@ tw::GameObject& make_titles(tw::Scene& s, const EndSequenceDef& def) {
 
 ShowAfterDeath& build_end_sequence(tw::Scene& s, tw::GameObject& director, const EndSequenceDef& def) {
   auto& show = director.add_component<ShowAfterDeath>();
-  const float first = -def.spacing * 0.5f * static_cast<float>(std::size(kPictures) - 1);
-  float x = first;
+  tw::Vec2 at = def.firstPicture;
   for (const Picture& p : kPictures) {
-    show.objects.emplace_back(&make_picture(s, director, p, {def.rowCentre.x + x, def.rowCentre.y, 0}, def));
-    x += def.spacing;
+    show.objects.emplace_back(&make_picture(s, director, p, {at.x, at.y, 0}, def));
+    at = at + def.step;
   }
   show.lightIndex = 0;
   show.initDelay = def.initDelay;

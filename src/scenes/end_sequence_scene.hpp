@@ -9,22 +9,27 @@
 //   TitlesCanvas     child 0: screen-space canvas (its render camera becomes "Camera2D"'s)
 //     Panel          the scrolling panel, one Text per line
 //
-// The scene needs an object "Camera2D" with a camera. The pictures sit at the director's position.
+// The scene needs an object "Camera2D" with a camera. The pictures are placed from the director's
+// position; the titles are laid out on the screen.
 #include <string>
 
 #include "platform/core/scene.hpp"
 
 class ShowAfterDeath;
 
+// The pictures hang in a column on the left, from the top down; the titles roll up on the right,
+// beside them, so the pictures stay in view.
 struct EndSequenceDef {
-  tw::Vec2 rowCentre{0, 0.9f};  // the middle picture, from the director
-  float spacing = 3.6f;         // units between the pictures' centres
+  tw::Vec2 firstPicture{-4.4f, 3.0f};  // the first picture's centre, from the director
+  tw::Vec2 step{0, -3.0f};             // from one picture to the next
+  float titlesAnchorX = 0.68f;         // the titles' centre line, 0..1 of the screen's width
+  float titlesWidth = 720;             // canvas units
   std::string sortingLayer = "Default";
-  int sortingOrder = 20;        // above the void's floor and the player
-  int initDelay = 2;            // seconds from the stab to the first picture
-  int delay = 3;                // seconds each picture takes to fade in
-  float endTitlesDelay = 11;    // seconds from the first picture to the titles
-  float scrollSpeed = 70;       // canvas units per second
+  int sortingOrder = 20;      // above the void's floor and the player
+  int initDelay = 2;          // seconds from the stab to the first picture
+  int delay = 3;              // seconds each picture takes to fade in
+  float endTitlesDelay = 11;  // seconds from the first picture to the titles
+  float scrollSpeed = 70;     // canvas units per second
 };
 
 // Adds the ShowAfterDeath to `director` with its pictures (made as its children) and the titles

@@ -34,7 +34,7 @@ TEST(EndingArt, PicturesAreDeterministicSizedDarkAndNotRed) {
   };
   // The death pictures fill 1280 x 640 of the screen at 4 x; the closing pictures share one shadow.
   const Size sizes[] = {{"death_dogs", 320, 160}, {"death_giant", 320, 160}, {"death_trap", 320, 160},
-                        {"end_knife", 96, 72},    {"end_home", 96, 72},     {"end_dawn", 96, 72},
+                        {"end_knife", 96, 72},    {"end_home", 96, 72},      {"end_dawn", 96, 72},
                         {"end_shadow", 104, 80}};
   for (const Size& s : sizes) {
     SCOPED_TRACE(s.name);

@@ -2,7 +2,6 @@
 // after another once the director is activated, the titles made on time, and the scroller that
 // ends the game.
 #include "progression/end_sequence.hpp"
-#include "scenes/end_sequence_scene.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +14,7 @@
 #include "platform/render/render_components.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/ui.hpp"
+#include "scenes/end_sequence_scene.hpp"
 
 namespace {
 
