@@ -37,8 +37,8 @@ struct Line {
 };
 
 const Line kLines[] = {
-    {"TOTEMWOOD", 64, 0, true},
-    {"Four nights in the forest", 26, 8},
+    {"TOTEMWOOD", 60, 0, true},
+    {"Four nights in the forest", 24, 8},
     {"Made with", 30, 110, true},
     {"SDL2, SDL2_ttf and SDL2_image", 24, 16},
     {"Box2D", 24, 6},
@@ -46,13 +46,16 @@ const Line kLines[] = {
     {"nlohmann/json", 24, 6},
     {"the DejaVu fonts", 24, 6},
     {"tested with GoogleTest,", 20, 18},
-    {"measured with Google Benchmark and the Boost Graph Library", 20, 2},
+    {"measured with Google Benchmark", 20, 2},
+    {"and the Boost Graph Library", 20, 2},
     {"Every picture and every sound", 20, 40},
     {"was made by the game's own code.", 20, 2},
     {"Thanks", 30, 110, true},
-    {"to the people who wrote and keep these libraries,", 24, 16},
+    {"to the people who write", 24, 16},
+    {"and keep these libraries,", 24, 2},
     {"to Debian, GCC and CMake,", 24, 6},
-    {"and to you, for walking the forest to its end.", 24, 6},
+    {"and to you, for walking", 24, 6},
+    {"the forest to its end.", 24, 2},
     {"Thank you for playing.", 30, 160},
 };
 constexpr float kLineHeightFactor = 1.5f;  // of the font size
@@ -129,7 +132,7 @@ tw::GameObject& make_titles(tw::Scene& s, const EndSequenceDef& def) {
 
 }  // namespace
 
-ShowAfterDeath& build_end_sequence(tw::Scene& s, tw::GameObject& director, const EndSequenceDef& def) {
+ShowAfterDeath& build_end_sequence_content(tw::Scene& s, tw::GameObject& director, const EndSequenceDef& def) {
   auto& show = director.add_component<ShowAfterDeath>();
   tw::Vec2 at = def.firstPicture;
   for (const Picture& p : kPictures) {

@@ -17,13 +17,14 @@
 
 class ShowAfterDeath;
 
-// The pictures hang in a column on the left, from the top down; the titles roll up on the right,
-// beside them, so the pictures stay in view.
+// The pictures hang in a column on the left, from the top down; the player stays in the middle;
+// the titles roll up on the right, so the pictures stay in view. Laid out for a view 10 units
+// tall centred on the director (a director under the camera keeps them there).
 struct EndSequenceDef {
-  tw::Vec2 firstPicture{-4.4f, 3.0f};  // the first picture's centre, from the director
+  tw::Vec2 firstPicture{-5.2f, 3.0f};  // the first picture's centre, from the director
   tw::Vec2 step{0, -3.0f};             // from one picture to the next
-  float titlesAnchorX = 0.68f;         // the titles' centre line, 0..1 of the screen's width
-  float titlesWidth = 720;             // canvas units
+  float titlesAnchorX = 0.8f;          // the titles' centre line, 0..1 of the screen's width
+  float titlesWidth = 470;             // canvas units
   std::string sortingLayer = "Default";
   int sortingOrder = 20;      // above the void's floor and the player
   int initDelay = 2;          // seconds from the stab to the first picture
@@ -34,4 +35,4 @@ struct EndSequenceDef {
 
 // Adds the ShowAfterDeath to `director` with its pictures (made as its children) and the titles
 // template. The director should be inactive until the sequence is to begin.
-ShowAfterDeath& build_end_sequence(tw::Scene& s, tw::GameObject& director, const EndSequenceDef& def = {});
+ShowAfterDeath& build_end_sequence_content(tw::Scene& s, tw::GameObject& director, const EndSequenceDef& def = {});

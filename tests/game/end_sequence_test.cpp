@@ -261,7 +261,7 @@ TEST(EndSequenceContent, PlaysThroughToTheMenu) {
   tw::GameObject& director = s.create_object("EndSequence");
   director.set_active(false);
   const EndSequenceDef def;
-  ShowAfterDeath& show = build_end_sequence(s, director, def);
+  ShowAfterDeath& show = build_end_sequence_content(s, director, def);
   s.load();
   engine.frame(kFrame);
   ASSERT_EQ(show.objects.size(), 3u);
