@@ -7,6 +7,7 @@
 #include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
 #include "progression/sprite_scene_manager.hpp"
+#include "scenes/scene_kit.hpp"
 
 namespace {
 
@@ -17,6 +18,7 @@ constexpr float kPictureHeight = 640;
 constexpr float kTipHeight = 80;
 constexpr float kTipFontSize = 26;
 const tw::Color kTipColor{0.72f, 0.74f, 0.8f, 1};
+constexpr float kWindVolume = 0.35f;  // the forest is still there, quietly
 
 struct Picture {
   const char* object;
@@ -82,6 +84,7 @@ void build_death_tip_scene(tw::Scene& s) {
   manager.spriteScenes = {&dogs, &dogs, &giant, &trap};
   manager.spriteScenesName = {Name::dogDeath, Name::dogDeath, Name::giantDeath, Name::trapDeath};
   director.add_component<showDeathTip>();
+  kit::audio(director, "wind_loop", true, kWindVolume, true);
 }
 
 void register_death_tip_scene(tw::Engine& engine) {

@@ -8,7 +8,7 @@
 //     DogDeath      a picture (RectTransform over the whole canvas): Picture (Image), Tip (Text)
 //     GiantDeath    likewise
 //     TrapDeath     likewise
-//   DeathTip        SpriteSceneManager (the pictures by kill code) and showDeathTip
+//   DeathTip        SpriteSceneManager (the pictures by kill code), showDeathTip, the wind
 #include "platform/core/engine.hpp"
 
 void register_death_tip_scene(tw::Engine& engine);
