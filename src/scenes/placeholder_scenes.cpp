@@ -46,12 +46,6 @@ PlaceholderScene& build(tw::Scene& s, const std::string& message) {
   return p;
 }
 
-void build_menu(tw::Scene& s) {
-  PlaceholderScene& p = build(s, "Menu: the main menu comes here. Press any key to start the night at home.");
-  p.next = "BedRoom";
-  p.waitForInput = true;
-}
-
 void build_bed_room(tw::Scene& s) {
   const int night = tw::prefs().get_int(keys::kLevel);
   PlaceholderScene& p =
@@ -120,16 +114,10 @@ void PlaceholderScene::MoveOn() {
   done = true;
   // Stand-in for the knife after night 3, which stores the last night on its way home.
   if (scene().name() == "TheVoid" && next == "BedRoom") LoadGame::Save(tw::prefs().get_int(keys::kLevel) + 1);
-  // Stand-in for the menu's new game: a first launch starts at night 1.
-  if (scene().name() == "Menu" && !tw::prefs().has_key(keys::kLevel)) {
-    tw::log("Menu: no stored night, starting at night 1");
-    LoadGame::Save(keys::kFirstNight);
-  }
   SceneChanger::ChangeScene(next);
 }
 
 void register_placeholder_scenes(tw::Engine& engine) {
-  engine.register_scene("Menu", build_menu);
   engine.register_scene("BedRoom", build_bed_room);
   engine.register_scene("CountRewards", build_count_rewards);
   engine.register_scene("TheVoid", build_the_void);

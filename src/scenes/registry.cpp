@@ -1,6 +1,7 @@
 #include "scenes/registry.hpp"
 
 #include "scenes/gameplay_scene.hpp"
+#include "scenes/menu_scene.hpp"
 #include "scenes/placeholder_scenes.hpp"
 #include "scenes/player_test_scene.hpp"
 #include "scenes/test_scenes.hpp"
@@ -10,4 +11,5 @@ void register_all_scenes(tw::Engine& engine) {
   register_test_scenes(engine);
   register_player_test_scene(engine);
   register_gameplay_scene(engine);
+  register_menu_scene(engine);
 }

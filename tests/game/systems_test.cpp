@@ -219,10 +219,10 @@ TEST_F(Scenes, StandInsMoveAlongTheChain) {
       {"CountRewards", 3, false, "BedRoom", 3},
       {"TheVoid", 3, false, "BedRoom", 4},  // as the knife after night 3
       {"TheVoid", 4, false, "Menu", 4},     // the end sequence, then the menu
-      {"Menu", 2, true, "BedRoom", 2},
       {"BedRoom", 2, true, "Gameplay", 2},
   };
   engine.register_scene("Gameplay", [](tw::Scene&) {});
+  engine.register_scene("Menu", [](tw::Scene&) {});
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.scene) + " on night " + std::to_string(c.level));
     mem.set_int("Level", c.level);
@@ -253,14 +253,10 @@ TEST_F(Scenes, StandInsMoveAlongTheChain) {
   }
 }
 
-TEST_F(Scenes, FirstLaunchMenuStoresNightOneAndHomeWithoutNightStays) {
-  ASSERT_TRUE(engine.load_now("Menu"));
-  engine.input().push_key(tw::Key::Enter, true);
+TEST_F(Scenes, HomeWithoutANightSceneStaysWithAWarning) {
+  mem.set_int("Level", 1);
+  ASSERT_TRUE(engine.load_now("BedRoom"));
   seconds(0.1);
-  engine.input().push_key(tw::Key::Enter, false);
-  EXPECT_EQ(mem.get_int("Level"), 1);
-  seconds(2.5);
-  ASSERT_EQ(engine.scene_name(), "BedRoom");
   // No "Gameplay" registered: a warning, and home stays.
   engine.input().push_mouse_button(true);
   seconds(0.1);
