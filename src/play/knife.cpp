@@ -1,9 +1,10 @@
 #include "play/knife.hpp"
 
+#include "common/keys.hpp"
+#include "common/scene_names.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
 #include "platform/core/scene.hpp"
-#include "play/keys.hpp"
 #include "play/load_game.hpp"
 #include "play/movement.hpp"
 #include "play/scene_changer.hpp"
@@ -28,7 +29,7 @@ void Knife::lev3Glitch() {
     glitchScr->set_active(true);
     glitchScr->transform().set_local_scale({1.5f, 1.5f, 1});
   }
-  SceneChanger::ChangeScene("BedRoom");
+  SceneChanger::ChangeScene(scene_names::kBedRoom);
   currentLevel += 1;
   LoadGame::Save(currentLevel);  // night 4 is next
 }

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "common/keys.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
 #include "platform/core/time.hpp"
-#include "play/keys.hpp"
 #include "progression/systems.hpp"
 
 namespace {

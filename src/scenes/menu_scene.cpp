@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "common/scene_names.hpp"
 #include "content/assets.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -163,12 +164,12 @@ void build_menu(tw::Scene& s) {
   cont.add_listener([game, leaving] {
     if (!game || !leaving || !leaving->Leave()) return;
     game->cont();
-    SceneChanger::ChangeScene("BedRoom");
+    SceneChanger::ChangeScene(scene_names::kBedRoom);
   });
   fresh.add_listener([game, leaving] {
     if (!game || !leaving || !leaving->Leave()) return;
     game->ResetData();
-    SceneChanger::ChangeScene("BedRoom");
+    SceneChanger::ChangeScene(scene_names::kBedRoom);
   });
   options.add_listener([] { tw::log("Options: the options panel is not built yet"); });
   if (quit)
@@ -181,4 +182,4 @@ void build_menu(tw::Scene& s) {
 
 }  // namespace
 
-void register_menu_scene(tw::Engine& engine) { engine.register_scene("Menu", build_menu); }
+void register_menu_scene(tw::Engine& engine) { engine.register_scene(scene_names::kMenu, build_menu); }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/scene_names.hpp"
 #include "content/assets.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -150,4 +151,4 @@ void build_console_test(tw::Scene& s) {
 
 }  // namespace
 
-void register_test_scenes(tw::Engine& engine) { engine.register_scene("ConsoleTest", build_console_test); }
+void register_test_scenes(tw::Engine& engine) { engine.register_scene(scene_names::kConsoleTest, build_console_test); }
