@@ -198,8 +198,8 @@ Image void_floor(int size) {
   Image img = blank(size, size);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      float n = fbm(float(x) / 16.0f, float(y) / 16.0f, 41u, 4, size / 16);
-      put(img, x, y, scale_rgb(rgb(60, 64, 80), 0.35f + 0.65f * n));
+      float n = fbm(float(x) / 32.0f, float(y) / 32.0f, 41u, 4, size / 32);
+      put(img, x, y, scale_rgb(rgb(56, 60, 76), 0.45f + 0.4f * n));
     }
   return img;
 }

@@ -53,8 +53,15 @@ void MenuControls::update() {
   if (in.key_down(tw::Key::Enter) || in.key_down(tw::Key::Space)) PressFocused();
 }
 
-// After the updates: the frame follows the focus the same frame it moved.
+// After the updates: the column and the frame follow what changed in this very frame.
 void MenuControls::late_update() {
+  float y = firstY;
+  for (const auto& ref : buttons) {
+    tw::GameObject* g = ref.get();
+    if (!g || !g->active_self()) continue;
+    if (auto* r = g->get_component<tw::RectTransform>()) r->anchored_position.y = y;
+    y -= step;
+  }
   if (!focusFrame) return;
   const bool show = usable(focused);
   if (focusFrame->active_self() != show) focusFrame->set_active(show);
@@ -73,6 +80,8 @@ void MenuControls::fields(tw::Fields& f) {
   f.add("focusFrame", focusFrame);
   f.add("focused", focused);
   f.add("left", left);
+  f.add("firstY", firstY);
+  f.add("step", step);
   f.op("MoveUp", [this] { MoveFocus(-1); });
   f.op("MoveDown", [this] { MoveFocus(1); });
   f.op("PressFocused", [this] { PressFocused(); });

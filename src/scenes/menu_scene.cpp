@@ -5,7 +5,8 @@
 //   menuSprite      the title picture: SpriteRenderer + Animator (bool "continue": the awake look)
 //   MenuAmbience    the wind, quietly
 //   Canvas          the controls
-//     Focus         the frame around the focused button (MenuControls moves it)
+//     Focus         the frame around the focused button (MenuControls moves it and stacks the
+//                   shown buttons below the title)
 //     Continue      Button + Label: cont(), then "BedRoom"; hidden by LoadMenu with nothing stored
 //     NewGame       Button + Label: ResetData(), then "BedRoom"
 //     Options       Button + Label: the options panel comes with its own work; logs for now
@@ -155,6 +156,8 @@ void build_menu(tw::Scene& s) {
   menu.conButton = &cont.game_object();
   auto& controls = menuGo.add_component<MenuControls>();
   controls.focusFrame = &focus;
+  controls.firstY = kFirstButtonY;
+  controls.step = kButtonStep;
   for (tw::Button* b : {&cont, &fresh, &options, quit})
     if (b) controls.buttons.emplace_back(&b->game_object());
 

@@ -8,7 +8,6 @@
 #include "platform/core/prefs.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
-#include "play/load_game.hpp"
 #include "play/scene_changer.hpp"
 
 namespace {
@@ -63,18 +62,6 @@ void build_count_rewards(tw::Scene& s) {
   p.next = scene_names::kBedRoom;
 }
 
-void build_the_void(tw::Scene& s) {
-  const int night = tw::prefs().get_int(keys::kLevel);
-  // The knife's two outcomes: after night 3 it stores the last night and goes home; after
-  // night 4 the end sequence and its titles lead back to the menu.
-  const bool last = night > 3;
-  PlaceholderScene& p =
-      build(s, std::string("TheVoid: the end scene with the knife comes here; ") +
-                   (last ? "the end sequence follows, then the menu." : "taking the knife leads to the last night."));
-  p.next = last ? scene_names::kMenu : scene_names::kBedRoom;
-  p.delay = 4.0f;
-}
-
 void build_death_tip(tw::Scene& s) {
   const int code = tw::prefs().get_int(keys::kDeathScene);
   PlaceholderScene& p = build(s, "DeathTip: the death picture comes here (kill code " + std::to_string(code) + ").");
@@ -113,15 +100,11 @@ void PlaceholderScene::MoveOn() {
     return;
   }
   done = true;
-  // Stand-in for the knife after night 3, which stores the last night on its way home.
-  if (scene().name() == scene_names::kTheVoid && next == scene_names::kBedRoom)
-    LoadGame::Save(tw::prefs().get_int(keys::kLevel) + 1);
   SceneChanger::ChangeScene(next);
 }
 
 void register_placeholder_scenes(tw::Engine& engine) {
   engine.register_scene(scene_names::kBedRoom, build_bed_room);
   engine.register_scene(scene_names::kCountRewards, build_count_rewards);
-  engine.register_scene(scene_names::kTheVoid, build_the_void);
   engine.register_scene(scene_names::kDeathTip, build_death_tip);
 }

@@ -5,6 +5,7 @@
 #include "scenes/placeholder_scenes.hpp"
 #include "scenes/player_test_scene.hpp"
 #include "scenes/test_scenes.hpp"
+#include "scenes/the_void_scene.hpp"
 
 void register_all_scenes(tw::Engine& engine) {
   register_placeholder_scenes(engine);  // first: the real scenes registered after replace them
@@ -12,4 +13,5 @@ void register_all_scenes(tw::Engine& engine) {
   register_player_test_scene(engine);
   register_gameplay_scene(engine);
   register_menu_scene(engine);
+  register_the_void_scene(engine);
 }

@@ -194,7 +194,7 @@ struct Scenes : ::testing::Test {
 
 TEST_F(Scenes, ChangeSceneFadesToBlackAtSpeedOne) {
   engine.load_now("CountRewards");
-  SceneChanger::ChangeScene("TheVoid");
+  SceneChanger::ChangeScene("DeathTip");
   ASSERT_TRUE(tw::scene_fade().busy());
   EXPECT_EQ(tw::scene_fade().color().r, 0);
   EXPECT_EQ(tw::scene_fade().color().a, 1);
@@ -202,7 +202,7 @@ TEST_F(Scenes, ChangeSceneFadesToBlackAtSpeedOne) {
   EXPECT_NEAR(tw::scene_fade().alpha(), 0.5f, 0.03f);
   EXPECT_EQ(engine.scene_name(), "CountRewards");
   seconds(0.52);
-  EXPECT_EQ(engine.scene_name(), "TheVoid");
+  EXPECT_EQ(engine.scene_name(), "DeathTip");
 }
 
 // Each stand-in says what comes there and goes on to its scene, some after input only.
@@ -217,12 +217,9 @@ TEST_F(Scenes, StandInsMoveAlongTheChain) {
   const Case cases[] = {
       {"DeathTip", 2, false, "BedRoom", 2},
       {"CountRewards", 3, false, "BedRoom", 3},
-      {"TheVoid", 3, false, "BedRoom", 4},  // as the knife after night 3
-      {"TheVoid", 4, false, "Menu", 4},     // the end sequence, then the menu
       {"BedRoom", 2, true, "Gameplay", 2},
   };
   engine.register_scene("Gameplay", [](tw::Scene&) {});
-  engine.register_scene("Menu", [](tw::Scene&) {});
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.scene) + " on night " + std::to_string(c.level));
     mem.set_int("Level", c.level);
@@ -271,6 +268,7 @@ TEST_F(Scenes, LastTwoNightsBankTheRewardAtTheLastTotem) {
   struct Case {
     int night, dogs, souls;
   };
+  engine.register_scene("TheVoid", [](tw::Scene&) {});
   for (const Case c : {Case{3, 5, 17}, Case{4, 0, 16}}) {
     SCOPED_TRACE(c.night);
     mem.set_int("Level", c.night);
