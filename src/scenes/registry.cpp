@@ -2,14 +2,18 @@
 
 #include "scenes/death_tip_scene.hpp"
 #include "scenes/gameplay_scene.hpp"
+#include "scenes/menu_scene.hpp"
 #include "scenes/placeholder_scenes.hpp"
 #include "scenes/player_test_scene.hpp"
 #include "scenes/test_scenes.hpp"
+#include "scenes/the_void_scene.hpp"
 
 void register_all_scenes(tw::Engine& engine) {
   register_placeholder_scenes(engine);  // first: the real scenes registered after replace them
   register_test_scenes(engine);
   register_player_test_scene(engine);
   register_gameplay_scene(engine);
+  register_menu_scene(engine);
+  register_the_void_scene(engine);
   register_death_tip_scene(engine);
 }

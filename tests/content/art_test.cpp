@@ -226,7 +226,7 @@ TEST(PixelFormat, BadInputIsLoggedAndDrawnSafely) {
 TEST(Art, AnimatedEffectsDoNotFlash) {
   // A flash: a luminance change of 0.10 or more where the darker state is below 0.80. Checked on
   // the whole frame and each quarter, over a black and over a mid-grey scene.
-  for (const char* name : {"glitch", "totem_glow", "eye_found", "eye_seek", "bullet"}) {
+  for (const char* name : {"glitch", "totem_glow", "eye_found", "eye_seek", "bullet", "menu_title", "menu_title_continue"}) {
     SCOPED_TRACE(name);
     const SpriteArt& art = *find_art(name);
     EXPECT_LE(art.fps, 12.0f);

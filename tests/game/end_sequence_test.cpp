@@ -14,7 +14,7 @@
 #include "platform/render/render_components.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/ui.hpp"
-#include "scenes/end_sequence_scene.hpp"
+#include "scenes/end_sequence.hpp"
 
 namespace {
 

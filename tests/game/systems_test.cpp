@@ -194,7 +194,7 @@ struct Scenes : ::testing::Test {
 
 TEST_F(Scenes, ChangeSceneFadesToBlackAtSpeedOne) {
   engine.load_now("CountRewards");
-  SceneChanger::ChangeScene("TheVoid");
+  SceneChanger::ChangeScene("BedRoom");
   ASSERT_TRUE(tw::scene_fade().busy());
   EXPECT_EQ(tw::scene_fade().color().r, 0);
   EXPECT_EQ(tw::scene_fade().color().a, 1);
@@ -202,7 +202,7 @@ TEST_F(Scenes, ChangeSceneFadesToBlackAtSpeedOne) {
   EXPECT_NEAR(tw::scene_fade().alpha(), 0.5f, 0.03f);
   EXPECT_EQ(engine.scene_name(), "CountRewards");
   seconds(0.52);
-  EXPECT_EQ(engine.scene_name(), "TheVoid");
+  EXPECT_EQ(engine.scene_name(), "BedRoom");
 }
 
 // Each stand-in says what comes there and goes on to its scene, some after input only.
@@ -216,9 +216,6 @@ TEST_F(Scenes, StandInsMoveAlongTheChain) {
   };
   const Case cases[] = {
       {"CountRewards", 3, false, "BedRoom", 3},
-      {"TheVoid", 3, false, "BedRoom", 4},  // as the knife after night 3
-      {"TheVoid", 4, false, "Menu", 4},     // the end sequence, then the menu
-      {"Menu", 2, true, "BedRoom", 2},
       {"BedRoom", 2, true, "Gameplay", 2},
   };
   engine.register_scene("Gameplay", [](tw::Scene&) {});
@@ -252,14 +249,10 @@ TEST_F(Scenes, StandInsMoveAlongTheChain) {
   }
 }
 
-TEST_F(Scenes, FirstLaunchMenuStoresNightOneAndHomeWithoutNightStays) {
-  ASSERT_TRUE(engine.load_now("Menu"));
-  engine.input().push_key(tw::Key::Enter, true);
+TEST_F(Scenes, HomeWithoutANightSceneStaysWithAWarning) {
+  mem.set_int("Level", 1);
+  ASSERT_TRUE(engine.load_now("BedRoom"));
   seconds(0.1);
-  engine.input().push_key(tw::Key::Enter, false);
-  EXPECT_EQ(mem.get_int("Level"), 1);
-  seconds(2.5);
-  ASSERT_EQ(engine.scene_name(), "BedRoom");
   // No "Gameplay" registered: a warning, and home stays.
   engine.input().push_mouse_button(true);
   seconds(0.1);
@@ -274,6 +267,7 @@ TEST_F(Scenes, LastTwoNightsBankTheRewardAtTheLastTotem) {
   struct Case {
     int night, dogs, souls;
   };
+  engine.register_scene("TheVoid", [](tw::Scene&) {});
   for (const Case c : {Case{3, 5, 17}, Case{4, 0, 16}}) {
     SCOPED_TRACE(c.night);
     mem.set_int("Level", c.night);

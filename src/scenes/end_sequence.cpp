@@ -1,4 +1,4 @@
-#include "scenes/end_sequence_scene.hpp"
+#include "scenes/end_sequence.hpp"
 
 #include <vector>
 
@@ -62,6 +62,8 @@ constexpr float kLineHeightFactor = 1.5f;  // of the font size
 const Color kTitleColor{0.86f, 0.88f, 0.94f, 1};
 const Color kLineColor{0.7f, 0.73f, 0.8f, 1};
 constexpr float kCanvasHeight = 720;  // the canvas's reference height
+// The camera stands this far in front of the world; the pictures belong on the world's plane.
+constexpr float kCameraDepth = 10;
 
 tw::GameObject& make_picture(tw::Scene& s, tw::GameObject& director, const Picture& p, tw::Vec3 at,
                              const EndSequenceDef& def) {
@@ -147,4 +149,13 @@ ShowAfterDeath& build_end_sequence_content(tw::Scene& s, tw::GameObject& directo
   show.endTitlesDelay = def.endTitlesDelay;
   show.endTitles = &make_titles(s, def);
   return show;
+}
+
+tw::GameObject& build_end_sequence(tw::Scene& s) {
+  tw::GameObject* camera = s.find("Camera2D", true);
+  tw::GameObject& root = s.create_object("EndSequence", camera);
+  if (camera) root.transform().set_local_position({0, 0, kCameraDepth});
+  build_end_sequence_content(s, root);
+  root.set_active(false);
+  return root;
 }

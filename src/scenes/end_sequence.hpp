@@ -1,16 +1,16 @@
 #pragma once
-// The content of the end sequence of "TheVoid", built under the object the player controller
-// activates after the final stab (its `showAfterDeath`).
+// The end sequence of "TheVoid": the closing pictures and the scrolling titles that follow the
+// final stab. The player's controller activates it (its `showAfterDeath`); the sequence starts
+// when its object first becomes active and ends by fading to "Menu".
 //
-// Under the director (which gets the ShowAfterDeath):
-//   EndPicture1..3   SpriteRenderer (a framed picture), Light2D; child 0 "shadow" (SpriteRenderer)
+// Objects:
+//   EndSequence      under "Camera2D" (so the pictures hang in view wherever the walk ended),
+//                    inactive: ShowAfterDeath (the director), FadeObjects once active
+//     EndPicture1..3 SpriteRenderer (a framed picture), Light2D; child 0 "shadow" (SpriteRenderer)
 // Template "EndTitles": the titles made by the director, renamed "ffffrrt" when made
 //   UpScroller on the root, moving the panel
 //   TitlesCanvas     child 0: screen-space canvas (its render camera becomes "Camera2D"'s)
 //     Panel          the scrolling panel, one Text per line
-//
-// The scene needs an object "Camera2D" with a camera. The pictures are placed from the director's
-// position; the titles are laid out on the screen.
 #include <string>
 
 #include "platform/core/scene.hpp"
@@ -32,6 +32,10 @@ struct EndSequenceDef {
   float endTitlesDelay = 11;  // seconds from the first picture to the titles
   float scrollSpeed = 70;     // canvas units per second
 };
+
+// Builds the sequence's root object "EndSequence" (inactive) and everything under it: under
+// "Camera2D" when the scene has one (made before this is called), else a root object.
+tw::GameObject& build_end_sequence(tw::Scene& s);
 
 // Adds the ShowAfterDeath to `director` with its pictures (made as its children) and the titles
 // template. The director should be inactive until the sequence is to begin.
