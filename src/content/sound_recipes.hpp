@@ -70,4 +70,9 @@ Clip glitch_music(Rng& r);
 Clip wind_loop(Rng& r);
 Clip happy_birthday(Rng& r);
 
+Clip shop_idle(Rng& r);
+Clip shop_buy(Rng& r);
+Clip shop_no_money(Rng& r);
+Clip shop_exit(Rng& r);
+
 }  // namespace tw::content::recipes
