@@ -157,7 +157,7 @@ Perk builtin_perk(Perks which) {
       p.baseValue = 1.0f;
       p.benefitValues = {1.0f, 1.15f, 1.3f, 1.5f, 1.75f};
       p.valueText = "x";
-      p.desc = "Swings of your primary weapon come faster";
+      p.desc = "Your weapon swings faster";
       p.iconName = "hud_attack";
       break;
     case Perks::Eye:
@@ -166,7 +166,7 @@ Perk builtin_perk(Perks which) {
       p.baseValue = 2.0f;
       p.benefitValues = {2.0f, 4.0f, 6.0f, 9.0f, 12.0f};
       p.valueText = " s";
-      p.desc = "The eye points to the next totem for longer";
+      p.desc = "The eye points the way for longer";
       p.iconName = "hud_eye";
       break;
     case Perks::Sprint:
@@ -175,7 +175,7 @@ Perk builtin_perk(Perks which) {
       p.baseValue = 1.5f;
       p.benefitValues = {1.5f, 1.65f, 1.8f, 2.0f, 2.2f};
       p.valueText = "x";
-      p.desc = "You run faster while the sprint bar lasts";
+      p.desc = "You run faster while the bar lasts";
       p.iconName = "hud_sprint";
       break;
   }

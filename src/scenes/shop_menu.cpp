@@ -88,7 +88,7 @@ tw::GameObject& row_template(tw::Scene& s) {
   label(name, "", 28, kPaper).bold = true;
   tw::GameObject& buy = s.create_object("BuyButton", &row);
   place(buy, {360, 0}, {150, 76});
-  button(s, buy, "BUY", 26);
+  button(s, buy, "BUY", 24);
   return row;
 }
 
@@ -132,7 +132,7 @@ Shop& build_shop_menu(tw::Scene& s, const ShopMenuDef& def) {
   tw::Text& balanceText = label(balance, "Balance: 0", 26, kCandle, tw::TextAlign::MiddleCenter);
   tw::GameObject& close = s.create_object("CloseButton", &menu);
   place(close, {0, -262}, {220, 64});
-  tw::Button& closeButton = button(s, close, "CLOSE", 26);
+  tw::Button& closeButton = button(s, close, "CLOSE (Esc)", 24);
 
   shop.Balance = &balanceText;
   shop.testMode = def.testMode;
@@ -171,12 +171,15 @@ void ShopKeys::update() {
   }
   const tw::Key keys[kPerkCount] = {tw::Key::Num1, tw::Key::Num2, tw::Key::Num3};
   for (int i = 0; i < kPerkCount; ++i) {
-    if (!in.key_down(keys[i])) continue;
     auto it = s->rendererPerks.find(static_cast<Perks>(i));
     tw::GameObject* row = it == s->rendererPerks.end() ? nullptr : it->second.get();
     // A maximal row's button is on its way out: the key does nothing there.
     tw::GameObject* b = row ? row->find_child("BuyButton") : nullptr;
-    if (b && !b->destroying())
+    if (!b || b->destroying()) continue;
+    // Each row's button says its key (rows are built from one template).
+    if (tw::GameObject* caption = b->find_child("Label"))
+      if (auto* t = caption->get_component<tw::Text>()) t->text = "BUY (" + std::to_string(i + 1) + ")";
+    if (in.key_down(keys[i]))
       if (auto* button = b->get_component<tw::Button>()) button->click();
   }
 }
