@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/keys.hpp"
 #include "platform/core/input.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
 #include "platform/core/scene.hpp"
-#include "play/keys.hpp"
 #include "progression/systems.hpp"
 
 namespace {

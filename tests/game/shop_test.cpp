@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/keys.hpp"
 #include "content/map_data.hpp"
 #include "platform/audio/audio_clip.hpp"
 #include "platform/audio/audio_engine.hpp"
@@ -24,7 +25,6 @@
 #include "platform/core/prefs.hpp"
 #include "platform/core/text_asset.hpp"
 #include "platform/render/ui.hpp"
-#include "play/keys.hpp"
 #include "play/movement.hpp"
 #include "play/sprint.hpp"
 #include "progression/perk.hpp"
