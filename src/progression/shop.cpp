@@ -301,8 +301,5 @@ void Shop::fields(tw::Fields& f) {
   f.add("player", player);
   f.op("ShowMenu", [this] { ShowMenu(); });
   f.op("HideMenu", [this] { HideMenu(); });
-  // The console's operations take no argument: one per perk.
-  f.op("UpgradeAxe", [this] { UpgradePerk("Axe"); });
-  f.op("UpgradeEye", [this] { UpgradePerk("Eye"); });
-  f.op("UpgradeSprint", [this] { UpgradePerk("Sprint"); });
+  f.op("UpgradePerk", {tw::param_string("name")}, [this](const tw::OpArgs& a) { UpgradePerk(a.get_string(0)); });
 }
