@@ -183,7 +183,7 @@ Image wardrobe() {
   constexpr int W = 56, H = 40;
   Image img = blank(W, H);
   for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) put(img, x, y, grain(rgb(72, 50, 36), x, y, 95));
+    for (int x = 0; x < W; ++x) put(img, x, y, grain(rgb(104, 76, 54), x, y, 95));
   fill_rect(img, 0, 0, W, 2, rgb(96, 70, 50));
   fill_rect(img, 0, H - 6, W, 6, rgb(50, 34, 26));  // the front, doors a little ajar
   fill_rect(img, W / 2, H - 6, 1, 6, rgb(16, 12, 10));
@@ -251,6 +251,20 @@ Image poem_paper() {
   return img;
 }
 
+// ---- the box behind a phone call's lines: drawn at half the size it is shown ----
+Image dialogue_box() {
+  constexpr int W = 530, H = 115;
+  Image img = blank(W, H);
+  fill_round_rect(img, 0, 0, W, H, 6, rgb(10, 11, 16, 228));
+  fill_round_rect(img, 0, 0, W, H, 6, rgb(120, 122, 136, 235), 2.0f);
+  fill_round_rect(img, 5, 5, W - 5, H - 5, 3, rgb(44, 46, 58, 200), 1.0f);
+  // A small receiver in the corner says who is speaking: the voice on the phone.
+  fill_round_rect(img, 14, 12, 40, 20, 3, rgb(120, 122, 136, 220));
+  fill_rect(img, 17, 20, 4, 5, rgb(120, 122, 136, 220));
+  fill_rect(img, 33, 20, 4, 5, rgb(120, 122, 136, 220));
+  return img;
+}
+
 }  // namespace
 
 void add_home_art(std::map<std::string, SpriteArt>& set) {
@@ -285,6 +299,7 @@ void add_home_art(std::map<std::string, SpriteArt>& set) {
   }
   set["home_door"] = still(door());
   set["home_poem_paper"] = still(poem_paper());
+  set["home_dialogue_box"] = still(dialogue_box());
 }
 
 }  // namespace tw::content

@@ -239,7 +239,7 @@ void build_bed_room_scene(tw::Scene& s) {
   global.light_type = tw::LightType::Global;
   global.intensity = kNightAmbient;
   global.color = kNightAmbientColor;
-  tw::GameObject& lampLight = at(s, "NightLight", {-4.4f, 3.15f});
+  tw::GameObject& lampLight = at(s, "NightLight", {-5.35f, 3.15f});
   auto& lamp = kit::point_light(lampLight, kLampRange, kLampIntensity, kLampColor);
   lamp.falloff_intensity = 0.6f;
 
@@ -332,7 +332,7 @@ void build_bed_room_scene(tw::Scene& s) {
   tw::GameObject& box = s.create_object("DialogueBox", &canvasGo);
   rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -3.67f / kCanvasScale}, {1060, 230});
   auto& boxImg = box.add_component<tw::Image>();
-  boxImg.sprite = tw::content::sprite("panel");
+  boxImg.sprite = tw::content::sprite("home_dialogue_box");
   boxImg.raycast_target = false;
   tw::GameObject& labelGo = s.create_object("MessageText", &canvasGo);
   rect(labelGo, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {330, 90});
@@ -351,13 +351,13 @@ void build_bed_room_scene(tw::Scene& s) {
   writer.Dialogue3 = "dialogue/call3.txt";
 
   // --- furniture and the things that speak ---
-  tw::GameObject& bed = at(s, "bed", {-6.2f, 2.1f});
+  tw::GameObject& bed = at(s, "bed", {-7.0f, 2.1f});
   prop(bed, "home_bed");
   block(bed, {2.0f, 3.0f});
   kit::audio(bed, "bed_rustle", false, 0.8f);
-  sender(bed, rec, {"Go to bed", true, A::Sleep, 3, 1.5f, {0.4f, -1.6f}, {0.6f, kWallTextY - 2.1f}});
+  sender(bed, rec, {"Go to bed", true, A::Sleep, 3, 1.5f, {0.8f, -1.6f}, {1.6f, kWallTextY - 2.1f}});
 
-  tw::GameObject& lampTable = at(s, "lampTable", {-4.4f, 3.05f});
+  tw::GameObject& lampTable = at(s, "lampTable", {-5.35f, 3.05f});
   prop(lampTable, "home_lamp_table");
   block(lampTable, {1.1f, 1.0f});
 
