@@ -162,7 +162,7 @@ void Shop::UpdatePerk(tw::GameObject& row, Perks perk, const Perk& pdata, int pe
   set_text(parts.desc, pdata.desc);
   set_text(parts.bonus, "Bonus: " + number_text(pdata.benefitValues[at]) + pdata.valueText);
   store.set_float(bonus_key(perk), pdata.benefitValues[at]);
-  if (parts.icon) parts.icon->sprite = pdata.icon;
+  if (parts.icon && pdata.icon) parts.icon->sprite = pdata.icon;  // else the template's own picture
   set_text(parts.name, upper(name));
   UpdadeBalanceText();
 }

@@ -82,7 +82,9 @@ tw::GameObject& row_template(tw::Scene& s) {
   label(bonus, "Bonus: ", 24, kPaper);
   tw::GameObject& icon = s.create_object("Icon", &row);
   place(icon, {-390, 0}, {92, 92});
-  icon.add_component<tw::Image>().raycast_target = false;
+  auto& iconImg = icon.add_component<tw::Image>();
+  iconImg.sprite = tw::content::sprite("joystick_knob");  // a plain disc for an asset without a picture
+  iconImg.raycast_target = false;
   tw::GameObject& name = s.create_object("Name", &icon);
   place(name, {165, 24}, {200, 40});  // beside the icon, on the row's top line
   label(name, "", 28, kPaper).bold = true;
