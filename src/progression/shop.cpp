@@ -115,7 +115,10 @@ void Shop::SetPerks() {
 void Shop::SetPerk(int i) {
   const std::string& name = names[static_cast<std::size_t>(i - 1)];
   std::optional<Perks> perk = ParseEnum<Perks>(name);
-  if (!perk) return;  // names come from Perks itself
+  if (!perk) {
+    tw::log_warning("Shop: \"" + name + "\" in names is not a perk");
+    return;
+  }
   const Perk& pdata = AssetOf(*perk);
   if (!perkPrefarb || !Menu) {
     tw::log_error("Shop: no row template or no menu to build the rows in");
