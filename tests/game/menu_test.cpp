@@ -33,6 +33,7 @@ struct Menu : ::testing::Test {
     tw::set_prefs(store.get());
     register_placeholder_scenes(engine);
     register_menu_scene(engine);
+    engine.register_scene("BedRoom", [](tw::Scene&) {});  // where the menu leads; its own tests are elsewhere
     tw::log_clear();
   }
   void TearDown() override {
