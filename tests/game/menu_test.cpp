@@ -156,6 +156,11 @@ TEST_F(Menu, KeysMoveTheFocusOverTheShownButtonsAndWrapAround) {
   EXPECT_NEAR(frame.x, target.x, 0.5f);
   EXPECT_NEAR(frame.y, target.y, 0.5f);
 
+  // A mouse moving over a button takes the focus there.
+  engine.input().push_mouse_move(centre_of("Options"));
+  frames(1);
+  EXPECT_EQ(focused(), "Options");
+
   store->delete_key("Level");
   open_menu();
   tap(tw::Key::Up);
