@@ -33,6 +33,8 @@ void MenuControls::PressFocused() {
   buttons[static_cast<std::size_t>(focused)]->get_component<tw::Button>()->click();
 }
 
+void MenuControls::start() { lastMouse_ = tw::input().mouse_position(); }
+
 void MenuControls::update() {
   if (buttons.empty()) return;
   // The focused button may have been hidden (no game to continue): take the first usable one.

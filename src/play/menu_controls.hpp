@@ -26,11 +26,12 @@ class MenuControls : public tw::Component {
   void MoveFocus(int step);
   void PressFocused();
 
+  void start() override;
   void update() override;
   void late_update() override;
   void fields(tw::Fields& f) override;
 
  private:
   bool usable(int i) const;
-  tw::Vec2 lastMouse_{-1, -1};
+  tw::Vec2 lastMouse_;  // only a mouse that moves takes the focus, not one resting where it was
 };
