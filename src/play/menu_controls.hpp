@@ -23,7 +23,7 @@ class MenuControls : public tw::Component {
 
   // For the buttons' click handlers: true the first time, false once the menu has left.
   bool Leave();
-  void MoveFocus(int step);
+  void MoveFocus(int by);  // by -1 up, +1 down; nothing without buttons
   void PressFocused();
 
   void start() override;
