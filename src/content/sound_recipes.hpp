@@ -70,4 +70,15 @@ Clip glitch_music(Rng& r);
 Clip wind_loop(Rng& r);
 Clip happy_birthday(Rng& r);
 
+// The home (sound_home.cpp).
+Clip rain_loop(Rng& r);
+Clip phone_ring(Rng& r);
+Clip bed_rustle(Rng& r);
+
+// The perk shop (sound_shop.cpp).
+Clip shop_idle(Rng& r);
+Clip shop_buy(Rng& r);
+Clip shop_no_money(Rng& r);
+Clip shop_exit(Rng& r);
+
 }  // namespace tw::content::recipes

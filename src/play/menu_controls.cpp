@@ -17,10 +17,10 @@ bool MenuControls::usable(int i) const {
   return b && b->interactable && b->enabled();
 }
 
-void MenuControls::MoveFocus(int step) {
+void MenuControls::MoveFocus(int by) {
   const int n = static_cast<int>(buttons.size());
   for (int k = 1; k <= n; ++k) {
-    int i = ((focused + step * k) % n + n) % n;
+    int i = ((focused + by * k) % n + n) % n;
     if (usable(i)) {
       focused = i;
       return;
@@ -32,6 +32,8 @@ void MenuControls::PressFocused() {
   if (!usable(focused)) return;
   buttons[static_cast<std::size_t>(focused)]->get_component<tw::Button>()->click();
 }
+
+void MenuControls::start() { lastMouse_ = tw::input().mouse_position(); }
 
 void MenuControls::update() {
   if (buttons.empty()) return;

@@ -23,14 +23,15 @@ class MenuControls : public tw::Component {
 
   // For the buttons' click handlers: true the first time, false once the menu has left.
   bool Leave();
-  void MoveFocus(int step);
+  void MoveFocus(int by);  // by -1 up, +1 down; nothing without buttons
   void PressFocused();
 
+  void start() override;
   void update() override;
   void late_update() override;
   void fields(tw::Fields& f) override;
 
  private:
   bool usable(int i) const;
-  tw::Vec2 lastMouse_{-1, -1};
+  tw::Vec2 lastMouse_;  // only a mouse that moves takes the focus, not one resting where it was
 };

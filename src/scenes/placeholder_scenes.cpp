@@ -46,12 +46,10 @@ PlaceholderScene& build(tw::Scene& s, const std::string& message) {
   return p;
 }
 
-void build_bed_room(tw::Scene& s) {
-  const int night = tw::prefs().get_int(keys::kLevel);
-  PlaceholderScene& p =
-      build(s, "BedRoom: the home comes here (night " + std::to_string(night) + " next). Press any key to go to the night.");
+void build_day_status(tw::Scene& s) {
+  const int night = tw::prefs().get_int(keys::kLevel, keys::kLevelDefaultDayTitle);
+  PlaceholderScene& p = build(s, "DayStatus: the day title comes here (night " + std::to_string(night) + ").");
   p.next = scene_names::kGameplay;
-  p.waitForInput = true;
 }
 
 void build_count_rewards(tw::Scene& s) {
@@ -98,6 +96,6 @@ void PlaceholderScene::MoveOn() {
 }
 
 void register_placeholder_scenes(tw::Engine& engine) {
-  engine.register_scene(scene_names::kBedRoom, build_bed_room);
+  engine.register_scene(scene_names::kDayStatus, build_day_status);
   engine.register_scene(scene_names::kCountRewards, build_count_rewards);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for the scenes around the night that are not built yet: "BedRoom" and
+// Stand-ins for the scenes around the night that are not built yet: "DayStatus" and
 // "CountRewards". Each shows one line of text saying what will be there, logs it, and moves on
 // along the game's chain of scenes, so a night's end runs its real scene changes. A scene
 // registered later under the same name replaces its stand-in.

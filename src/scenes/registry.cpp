@@ -1,5 +1,6 @@
 #include "scenes/registry.hpp"
 
+#include "scenes/bed_room_scene.hpp"
 #include "scenes/death_tip_scene.hpp"
 #include "scenes/gameplay_scene.hpp"
 #include "scenes/menu_scene.hpp"
@@ -13,6 +14,7 @@ void register_all_scenes(tw::Engine& engine) {
   register_test_scenes(engine);
   register_player_test_scene(engine);
   register_gameplay_scene(engine);
+  register_bed_room_scene(engine);
   register_menu_scene(engine);
   register_the_void_scene(engine);
   register_death_tip_scene(engine);

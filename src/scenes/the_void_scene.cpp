@@ -33,6 +33,7 @@ namespace {
 
 constexpr float kViewHalfHeight = 5.0f;
 constexpr float kCameraDamp = 3.0f;  // the camera trails the player a little
+constexpr float kCameraAhead = 1.5f;  // and looks ahead of it, towards the knife
 constexpr float kAmbient = 0.05f;
 // The player starts below the knife, far enough that the walk up is a moment of its own.
 constexpr tw::Vec2 kPlayerStart{0, -2.5f};
@@ -61,7 +62,9 @@ void build_the_void(tw::Scene& s) {
   auto& cam = camGo.add_component<tw::Camera>();
   cam.orthographic_size = kViewHalfHeight;
   cam.background = tw::Color::black();
-  camGo.add_component<camera>().m_DampTime = kCameraDamp;
+  auto& follow = camGo.add_component<camera>();
+  follow.m_DampTime = kCameraDamp;
+  follow.m_YOffset = kCameraAhead;
 
   tw::GameObject& global = s.create_object("GlobalLight");
   auto& ambient = global.add_component<tw::Light2D>();

@@ -28,6 +28,7 @@ struct Void : ::testing::Test {
     register_placeholder_scenes(engine);
     register_menu_scene(engine);
     register_the_void_scene(engine);
+    engine.register_scene("BedRoom", [](tw::Scene&) {});
   }
   void TearDown() override { tw::set_prefs(nullptr); }
   void open(int night) {

@@ -33,6 +33,7 @@ struct Menu : ::testing::Test {
     tw::set_prefs(store.get());
     register_placeholder_scenes(engine);
     register_menu_scene(engine);
+    engine.register_scene("BedRoom", [](tw::Scene&) {});  // where the menu leads; its own tests are elsewhere
     tw::log_clear();
   }
   void TearDown() override {
@@ -154,6 +155,11 @@ TEST_F(Menu, KeysMoveTheFocusOverTheShownButtonsAndWrapAround) {
   tw::Vec2 frame = centre_of("Focus"), target = centre_of(focused().c_str());
   EXPECT_NEAR(frame.x, target.x, 0.5f);
   EXPECT_NEAR(frame.y, target.y, 0.5f);
+
+  // A mouse moving over a button takes the focus there.
+  engine.input().push_mouse_move(centre_of("Options"));
+  frames(1);
+  EXPECT_EQ(focused(), "Options");
 
   store->delete_key("Level");
   open_menu();

@@ -46,6 +46,7 @@ struct Offer : ::testing::Test {
     mem.set_int("Level", 2);
     register_placeholder_scenes(engine);
     register_death_tip_scene(engine);
+    engine.register_scene("BedRoom", [](tw::Scene&) {});
     build();
   }
   void TearDown() override {

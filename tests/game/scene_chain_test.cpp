@@ -13,11 +13,26 @@
 #include "platform/core/scene_fade.hpp"
 #include "platform/physics/physics.hpp"
 #include "play/movement.hpp"
+#include "play/scene_changer.hpp"
 #include "scenes/menu_scene.hpp"
-#include "scenes/placeholder_scenes.hpp"
 #include "scenes/registry.hpp"
 
 namespace {
+
+// A screen that asks for the next scene once, at the first key, as a hurried player meets it.
+class AskOnce : public tw::Component {
+  TW_COMPONENT(AskOnce)
+ public:
+  std::string next;
+  bool asked = false;
+  void update() override {
+    const tw::Input& in = tw::input();
+    if (!asked && (in.key_down(tw::Key::Space) || in.key_down(tw::Key::Enter))) {
+      asked = true;
+      SceneChanger::ChangeScene(next);
+    }
+  }
+};
 
 TEST(SceneChain, MashingKeysFromTheMenuAlwaysReachesTheNight) {
   tw::log_set_echo(false);
@@ -26,14 +41,15 @@ TEST(SceneChain, MashingKeysFromTheMenuAlwaysReachesTheNight) {
     tw::Engine engine;
     tw::Prefs mem;
     tw::set_prefs(&mem);
-    register_placeholder_scenes(engine);
     register_menu_scene(engine);
+    engine.register_scene("BedRoom",
+                          [](tw::Scene& s) { s.create_object("home").add_component<AskOnce>().next = "Gameplay"; });
     engine.register_scene("Gameplay", [](tw::Scene&) {});
     ASSERT_TRUE(engine.load_now("Menu"));
-    // Space and Enter by turns for four seconds: the menu's press, then home's "any key".
+    // Space and Enter by turns for four seconds: the menu's press, then home's one ask.
     for (int frame = 0, n = 0; frame < 240; ++frame) {
       if (frame % every == 0) engine.input().push_key(n++ % 2 ? tw::Key::Space : tw::Key::Enter, true);
-      if (frame % every == 1 || every == 1) {
+      if (frame % every == 1) {
         engine.input().push_key(tw::Key::Space, false);
         engine.input().push_key(tw::Key::Enter, false);
       }
@@ -42,7 +58,7 @@ TEST(SceneChain, MashingKeysFromTheMenuAlwaysReachesTheNight) {
     engine.input().push_key(tw::Key::Space, false);
     engine.input().push_key(tw::Key::Enter, false);
     engine.run_frames(180, 1.0 / 60.0);
-    // Home asked once at the latest at 4 s; a change is never lost, so the night is reached.
+    // Home asked once, at the latest at 4 s; a change is never lost, so the night is reached.
     EXPECT_EQ(engine.scene_name(), "Gameplay");
     EXPECT_FALSE(tw::scene_fade().busy());
     EXPECT_EQ(mem.get_int("Level"), 1);
@@ -91,8 +107,15 @@ TEST(SceneChain, EveryChangeOfAWholeGameIsAFade) {
     SCOPED_TRACE(night);
     seconds(2.2);
     ASSERT_EQ(engine.scene_name(), "BedRoom");
-    tap(tw::Key::Space);  // the home stand-in goes to the night
-    seconds(1.1);
+    // To bed: the bed's message offers it, Enter takes it; the day title, then the night.
+    tw::GameObject* bed = engine.scene()->find("bed");
+    ASSERT_NE(bed, nullptr);
+    engine.scene()->find("Player")->get_component<tw::Rigidbody2D>()->set_position(bed->transform().position().xy());
+    seconds(2);
+    tap(tw::Key::Enter);
+    seconds(4.1);
+    ASSERT_EQ(engine.scene_name(), "DayStatus");
+    seconds(4.2);
     ASSERT_EQ(engine.scene_name(), "Gameplay");
     ASSERT_EQ(player().currentLevel, night);
     player().pages2 = player().currPages + 1;  // the night's last totem
@@ -110,8 +133,9 @@ TEST(SceneChain, EveryChangeOfAWholeGameIsAFade) {
     seconds(52);  // the walk, the stab, the closing pictures and the titles
   }
   ASSERT_EQ(engine.scene_name(), "Menu");
-  const char* expected[] = {"Menu",    "BedRoom",  "Gameplay", "CountRewards", "BedRoom",  "Gameplay", "CountRewards",
-                            "BedRoom", "Gameplay", "TheVoid",  "BedRoom",      "Gameplay", "TheVoid",  "Menu"};
+  const char* expected[] = {"Menu",      "BedRoom",  "DayStatus",    "Gameplay", "CountRewards", "BedRoom",
+                            "DayStatus", "Gameplay", "CountRewards", "BedRoom",  "DayStatus",    "Gameplay",
+                            "TheVoid",   "BedRoom",  "DayStatus",    "Gameplay", "TheVoid",      "Menu"};
   ASSERT_EQ(watch.loads.size(), std::size(expected));
   for (std::size_t i = 0; i < watch.loads.size(); ++i) {
     SCOPED_TRACE(watch.loads[i].first);

@@ -181,6 +181,7 @@ struct Scenes : ::testing::Test {
     tw::log_set_echo(false);
     tw::set_prefs(&mem);
     register_placeholder_scenes(engine);
+    engine.register_scene("BedRoom", [](tw::Scene&) {});  // the home has a scene of its own
     tw::log_clear();
   }
   void TearDown() override { tw::set_prefs(nullptr); }
@@ -216,7 +217,6 @@ TEST_F(Scenes, StandInsMoveAlongTheChain) {
   };
   const Case cases[] = {
       {"CountRewards", 3, false, "BedRoom", 3},
-      {"BedRoom", 2, true, "Gameplay", 2},
   };
   engine.register_scene("Gameplay", [](tw::Scene&) {});
   for (const auto& c : cases) {
@@ -247,19 +247,6 @@ TEST_F(Scenes, StandInsMoveAlongTheChain) {
     EXPECT_EQ(mem.get_int("Souls"), 10);  // nothing banked by a stand-in
     seconds(1.2);  // let the fade in end before the next case
   }
-}
-
-TEST_F(Scenes, HomeWithoutANightSceneStaysWithAWarning) {
-  mem.set_int("Level", 1);
-  ASSERT_TRUE(engine.load_now("BedRoom"));
-  seconds(0.1);
-  // No "Gameplay" registered: a warning, and home stays.
-  engine.input().push_mouse_button(true);
-  seconds(0.1);
-  engine.input().push_mouse_button(false);
-  EXPECT_TRUE(logged("scene \"Gameplay\" is not built yet"));
-  seconds(2);
-  EXPECT_EQ(engine.scene_name(), "BedRoom");
 }
 
 // The last totem of nights 3 and 4 banks the reward at once and goes to the end scene.
