@@ -75,4 +75,10 @@ Clip rain_loop(Rng& r);
 Clip phone_ring(Rng& r);
 Clip bed_rustle(Rng& r);
 
+// The perk shop (sound_shop.cpp).
+Clip shop_idle(Rng& r);
+Clip shop_buy(Rng& r);
+Clip shop_no_money(Rng& r);
+Clip shop_exit(Rng& r);
+
 }  // namespace tw::content::recipes
