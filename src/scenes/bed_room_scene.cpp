@@ -396,7 +396,7 @@ void build_bed_room_scene(tw::Scene& s) {
   tw::GameObject& jar = at(s, "soulJar", {7.2f, -1.2f});
   prop(jar, "home_jar");
   kit::animator(jar, looping("souls", "home_jar"));
-  block(jar, {0.9f, 0.5f}, {0, -0.35f});
+  block(jar, {0.9f, 1.1f}, {0, -0.1f});  // its whole footprint: nobody stands behind the glass
   kit::point_light(jar, 2.2f, 0.7f, Color{0.6f, 0.95f, 0.9f, 1});
   sender(jar, rec, {"A jar of souls. They whisper prices.", true, A::Shop, 1, 1.5f, {-0.6f, 0}, {-2.6f, 1.1f}});
 
