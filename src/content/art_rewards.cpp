@@ -79,15 +79,15 @@ Image firework_spark(int k) {
 // Burst frame k of count: sparks flying out from the centre and falling a little, each a thin
 // streak with a bright head. Brightness rises over the first four frames, then dies away.
 Image firework_burst(int k, int count) {
-  const int size = 96;
+  const int size = 128;
   Image img = blank(size, size);
   const float c = float(size) * 0.5f;
   const float t = float(k) / float(count - 1);
   const float env = k < 4 ? float(k + 1) / 5.0f : 0.8f * std::exp(-float(k - 3) / 3.5f);
-  const float reach = 42.0f * (1.0f - (1.0f - t) * (1.0f - t) * 0.85f);
+  const float reach = 58.0f * (1.0f - (1.0f - t) * (1.0f - t) * 0.85f);
   const Rgba hues[] = {rgb(250, 214, 140), rgb(240, 170, 190), rgb(190, 170, 245), rgb(180, 225, 245)};
   Rng rng(9400);
-  const int sparks = 28;
+  const int sparks = 36;
   for (int i = 0; i < sparks; ++i) {
     float a = (float(i) + rng.range(-0.3f, 0.3f)) / float(sparks) * 2.0f * kPi;
     float speed = rng.range(0.75f, 1.0f);
@@ -96,17 +96,17 @@ Image firework_burst(int k, int count) {
     float life = rng.range(0.7f, 1.0f);
     if (t > life) continue;
     float r = reach * speed;
-    float drop = 10.0f * t * t;  // they fall as they slow
+    float drop = 14.0f * t * t;  // they fall as they slow
     float hx = c + std::cos(a) * r, hy = c + std::sin(a) * r + drop;
-    float len = 4.0f + 8.0f * (1.0f - t);
+    float len = 5.0f + 11.0f * (1.0f - t);
     float tx = c + std::cos(a) * std::max(0.0f, r - len), ty = c + std::sin(a) * std::max(0.0f, r - len) + drop * 0.6f;
-    draw_line(img, tx, ty, hx, hy, 1.0f, with_alpha(hue, 0.55f * env), 0.8f);
-    fill_circle(img, hx, hy, 1.3f, with_alpha(mix(hue, rgb(255, 255, 255), 0.5f), env), 0.8f);
+    draw_line(img, tx, ty, hx, hy, 1.2f, with_alpha(hue, 0.6f * env), 0.8f);
+    fill_circle(img, hx, hy, 1.6f, with_alpha(mix(hue, rgb(255, 255, 255), 0.5f), env), 0.8f);
   }
   // A small soft heart in the first frames only.
   if (k < 4) {
     float g = k < 2 ? float(k + 1) / 2.0f : float(4 - k) / 2.0f;
-    fill_circle(img, c, c, 5.0f + float(k), rgb(255, 240, 210, int(90.0f * g)), 4.0f);
+    fill_circle(img, c, c, 7.0f + 1.5f * float(k), rgb(255, 240, 210, int(100.0f * g)), 5.0f);
   }
   return img;
 }
