@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "common/keys.hpp"
+#include "common/scene_names.hpp"
 #include "platform/core/input.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
@@ -11,12 +13,10 @@
 #include "platform/core/scene.hpp"
 #include "platform/core/scene_fade.hpp"
 #include "platform/core/time.hpp"
-#include "play/keys.hpp"
 #include "progression/fireworks.hpp"
 #include "progression/systems.hpp"
 
 namespace {
-constexpr const char* kHomeScene = "BedRoom";
 constexpr float kBalanceFadeSeconds = 0.5f;
 constexpr int kFireworks = 12;
 }  // namespace
@@ -223,4 +223,4 @@ tw::Sequence SoulCounter::MoveOnWithNothing() {
   GoHome();
 }
 
-void SoulCounter::GoHome() { tw::fade_to_scene(kHomeScene, tw::Color{0, 0, 0, 1}, 1.0f); }
+void SoulCounter::GoHome() { tw::fade_to_scene(scene_names::kBedRoom, tw::Color{0, 0, 0, 1}, 1.0f); }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/scene_names.hpp"
 #include "content/assets.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -171,5 +172,5 @@ void build_count_rewards_scene(tw::Scene& s) {
 }
 
 void register_count_rewards_scene(tw::Engine& engine) {
-  engine.register_scene("CountRewards", build_count_rewards_scene);
+  engine.register_scene(scene_names::kCountRewards, build_count_rewards_scene);
 }
