@@ -103,10 +103,16 @@ Image firework_burst(int k, int count) {
     draw_line(img, tx, ty, hx, hy, 1.2f, with_alpha(hue, 0.6f * env), 0.8f);
     fill_circle(img, hx, hy, 1.6f, with_alpha(mix(hue, rgb(255, 255, 255), 0.5f), env), 0.8f);
   }
-  // A small soft heart in the first frames only.
+  // A small soft heart in the first frames only, brightest in the middle.
   if (k < 4) {
-    float g = k < 2 ? float(k + 1) / 2.0f : float(4 - k) / 2.0f;
-    fill_circle(img, c, c, 7.0f + 1.5f * float(k), rgb(255, 240, 210, int(100.0f * g)), 5.0f);
+    const float g = k < 2 ? float(k + 1) / 2.0f : float(4 - k) / 2.0f;
+    const float radius = 8.0f + 2.0f * float(k);
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        float dx = float(x) + 0.5f - c, dy = float(y) + 0.5f - c;
+        float d = std::sqrt(dx * dx + dy * dy) / radius;
+        if (d < 1.0f) blend(img, x, y, rgb(255, 240, 210), 0.45f * g * (1.0f - d) * (1.0f - d));
+      }
   }
   return img;
 }
