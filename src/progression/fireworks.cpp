@@ -67,7 +67,10 @@ void FireworkLauncher::fields(tw::Fields& f) {
   f.add("randomizeColor", randomizeColor);
   f.add("spawnSpeed", spawnSpeed);
   f.add("spawnOffsetSpeed", spawnOffsetSpeed);
-  f.op("LaunchFireworksBurst", [this] { LaunchFireworksBurst(12, 0.1f, 0.3f); });
+  f.op("LaunchFireworksBurst",
+       {tw::param_int("fireworkNum", "12"), tw::param_float("spawnDelay", "0.1"),
+        tw::param_float("delayRandomOffset", "0.3")},
+       [this](const tw::OpArgs& a) { LaunchFireworksBurst(a.get_int(0), a.get_float(1), a.get_float(2)); });
 }
 
 void FireworkLauncher::LaunchFireworksBurst(int fireworkNum, float spawnDelay, float delayRandomOffset) {

@@ -13,6 +13,7 @@
 #include "platform/core/scene.hpp"
 #include "platform/core/scene_fade.hpp"
 #include "platform/core/time.hpp"
+#include "progression/fade_class.hpp"
 #include "progression/fireworks.hpp"
 #include "progression/systems.hpp"
 
@@ -223,4 +224,8 @@ tw::Sequence SoulCounter::MoveOnWithNothing() {
   GoHome();
 }
 
-void SoulCounter::GoHome() { tw::fade_to_scene(scene_names::kBedRoom, tw::Color{0, 0, 0, 1}, 1.0f); }
+void SoulCounter::GoHome() {
+  tw::fade_to_scene(scene_names::kBedRoom, tw::Color{0, 0, 0, 1}, 1.0f);
+  // The chorus goes with the picture instead of stopping at the load.
+  start_sequence(fadeClass::FadeAudioSource::StartFade(chorus, tw::SceneFade::kFadeSeconds, 0.0f, true));
+}
