@@ -73,16 +73,17 @@ Clip soul_chorus(Rng& r) {
 }
 
 Clip soul_collect(Rng& r) {
-  // A soft glass chime: a bright partial over a warm one, the two a fifth and a bit apart.
-  Buf b = make(1.6f);
+  // A soft glass chime: a bright partial over a warm one. Over within a second, since the
+  // soul that carries it is removed a second after it arrives.
+  Buf b = make(0.95f);
   const float f = 1318.5f * std::exp2(r.range(-10.0f, 10.0f) / 1200.0f);
-  Ring p0(f, 0.45f, 1.0f), p1(f * 2.76f, 0.18f, 0.35f), p2(f * 0.5f, 0.6f, 0.4f), p3(f * 5.4f, 0.06f, 0.12f);
+  Ring p0(f, 0.16f, 1.0f), p1(f * 2.76f, 0.08f, 0.35f), p2(f * 0.5f, 0.2f, 0.4f), p3(f * 5.4f, 0.04f, 0.12f);
   const int atk = samples_for(0.003f);
   for (int i = 0; i < int(b.size()); ++i) {
     float g = i < atk ? float(i) / float(atk) : 1.0f;
     b[std::size_t(i)] += g * (p0.next() + p1.next() + p2.next() + p3.next());
   }
-  add_reverb(b, 0.3f, 0.6f, 0.4f);
+  add_reverb(b, 0.2f, 0.4f, 0.5f);
   return {std::move(b), false, 0.5f};
 }
 

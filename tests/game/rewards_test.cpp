@@ -251,6 +251,24 @@ TEST_F(RewardScreen, NoRewardShowsNothingAndStillGoesHome) {
   EXPECT_EQ(engine.scene_name(), "BedRoom");
 }
 
+// A damaged store's absurd kill count is banked whole, but only so many souls fly: the screen
+// still ends in its usual time.
+TEST_F(RewardScreen, AHugeRewardIsBankedWholeAndShownInPart) {
+  night_ended(2, 100000, 0);
+  SoulCounter& sc = open();
+  EXPECT_EQ(store->get_int("Souls"), 100008);
+  EXPECT_EQ(count_logged("100008 souls banked, 300 of them shown"), 1);
+  int most = 0;
+  for (int i = 0; i < 25 * 60 && engine.scene_name() == "CountRewards"; ++i) {
+    most = std::max(most, souls_in_flight());
+    EXPECT_LE(sc.currentSouls, SoulCounter::kMostSoulsShown);
+    engine.frame(kDt);
+  }
+  EXPECT_GT(most, 100);
+  EXPECT_LE(most, SoulCounter::kMostSoulsShown);
+  EXPECT_EQ(engine.scene_name(), "BedRoom");
+}
+
 TEST_F(RewardScreen, BadStoredKillsAndAMissingTemplateAreSurvived) {
   night_ended(2, -40, 3);
   SoulCounter& sc = open();
