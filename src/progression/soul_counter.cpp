@@ -100,6 +100,11 @@ tw::Sequence SoulCounter::SumSouls() {
     smallSouls.emplace_back(&soul);
   }
   spawningDone_ = true;
+  // Cut short with every soul already in (or none made): nothing else would start the finale.
+  if (smallSouls.empty() && !finaleStarted_) {
+    finaleStarted_ = true;
+    start_sequence(ShowMoney());
+  }
 }
 
 void SoulCounter::update() {

@@ -287,6 +287,13 @@ TEST_F(RewardScreen, BadStoredKillsAndAMissingTemplateAreSurvived) {
   EXPECT_EQ(store->get_int("Souls"), 9);
   EXPECT_EQ(count_logged("no small soul template"), 1);
   EXPECT_EQ(engine.scene_name(), "BedRoom");
+
+  // The template gone before the first soul: the spawning stops and the finale still comes.
+  engine.run_frames(70);
+  SoulCounter& cut = open();
+  cut.smallSoulPrefarb = nullptr;
+  engine.run_frames(7 * 60);
+  EXPECT_EQ(engine.scene_name(), "BedRoom");
 }
 
 // ---------------------------------------------------------------------------------------------
