@@ -575,13 +575,18 @@ TEST_F(FlashCheck, TheRewardScreenNeverFlashesWhateverTheSpeedUp) {
   struct Case {
     const char* name;
     double tapAt;  // seconds after opening for two taps; below 0: none
+    int dogs = 12;
   };
   // Late taps, just after the finale starts, give the fastest fireworks (c near 100): they
-  // burst almost together. Without taps they burst one after another, about ten a second.
-  const Case cases[] = {{"no taps", -1}, {"two taps at once", 0.05}, {"two taps in the finale", -2}};
+  // burst almost together. Without taps they burst one after another, about ten a second. With
+  // the most souls shown the soul light's pulse is at its fastest (about 10 a second).
+  const Case cases[] = {{"no taps", -1},
+                        {"two taps at once", 0.05},
+                        {"two taps in the finale", -2},
+                        {"the most souls shown", -1, SoulCounter::kMostSoulsShown - 8}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    night_ended(2, 12, 0);
+    night_ended(2, k.dogs, 0);
     ASSERT_TRUE(engine.load_now("CountRewards"));
     // Held weakly: the counter goes with its scene.
     tw::Ref<SoulCounter> sc = engine.scene()->find("SoulCounter")->get_component<SoulCounter>();
