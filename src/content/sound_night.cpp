@@ -18,6 +18,7 @@ struct Entry {
 
 // Names the scenes look clips up by.
 constexpr Entry kRecipes[] = {
+    {"bed_rustle", recipes::bed_rustle},
     {"bullet_fly", recipes::bullet_fly},
     {"cannon_shot", recipes::cannon_shot},
     {"creepy_0", recipes::creepy_howl},
@@ -41,7 +42,13 @@ constexpr Entry kRecipes[] = {
     {"glitch_music", recipes::glitch_music},
     {"happy_birthday", recipes::happy_birthday},
     {"heartbeat", recipes::heartbeat},
+    {"phone_ring", recipes::phone_ring},
+    {"rain_loop", recipes::rain_loop},
     {"revive_tick", recipes::revive_tick},
+    {"shop_buy", recipes::shop_buy},
+    {"shop_exit", recipes::shop_exit},
+    {"shop_idle", recipes::shop_idle},
+    {"shop_no_money", recipes::shop_no_money},
     {"soul_chorus", recipes::soul_chorus},
     {"soul_collect", recipes::soul_collect},
     {"spider_scare", recipes::spider_scare},
