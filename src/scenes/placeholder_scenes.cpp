@@ -55,8 +55,8 @@ void build_menu(tw::Scene& s) {
 void build_bed_room(tw::Scene& s) {
   const int night = tw::prefs().get_int(keys::kLevel);
   PlaceholderScene& p =
-      build(s, "BedRoom: the home comes here (night " + std::to_string(night) + " next). Press any key to go to the night.");
-  p.next = "Gameplay";
+      build(s, "BedRoom: the home comes here (night " + std::to_string(night) + " next). Press any key to go to bed.");
+  p.next = "DayStatus";
   p.waitForInput = true;
 }
 

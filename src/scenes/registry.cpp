@@ -1,5 +1,6 @@
 #include "scenes/registry.hpp"
 
+#include "scenes/day_status_scene.hpp"
 #include "scenes/gameplay_scene.hpp"
 #include "scenes/placeholder_scenes.hpp"
 #include "scenes/player_test_scene.hpp"
@@ -10,4 +11,5 @@ void register_all_scenes(tw::Engine& engine) {
   register_test_scenes(engine);
   register_player_test_scene(engine);
   register_gameplay_scene(engine);
+  register_day_status_scene(engine);
 }

@@ -220,9 +220,9 @@ TEST_F(Scenes, StandInsMoveAlongTheChain) {
       {"TheVoid", 3, false, "BedRoom", 4},  // as the knife after night 3
       {"TheVoid", 4, false, "Menu", 4},     // the end sequence, then the menu
       {"Menu", 2, true, "BedRoom", 2},
-      {"BedRoom", 2, true, "Gameplay", 2},
+      {"BedRoom", 2, true, "DayStatus", 2},  // as going to bed
   };
-  engine.register_scene("Gameplay", [](tw::Scene&) {});
+  engine.register_scene("DayStatus", [](tw::Scene&) {});
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.scene) + " on night " + std::to_string(c.level));
     mem.set_int("Level", c.level);
@@ -261,11 +261,11 @@ TEST_F(Scenes, FirstLaunchMenuStoresNightOneAndHomeWithoutNightStays) {
   EXPECT_EQ(mem.get_int("Level"), 1);
   seconds(2.5);
   ASSERT_EQ(engine.scene_name(), "BedRoom");
-  // No "Gameplay" registered: a warning, and home stays.
+  // No "DayStatus" registered: a warning, and home stays.
   engine.input().push_mouse_button(true);
   seconds(0.1);
   engine.input().push_mouse_button(false);
-  EXPECT_TRUE(logged("scene \"Gameplay\" is not built yet"));
+  EXPECT_TRUE(logged("scene \"DayStatus\" is not built yet"));
   seconds(2);
   EXPECT_EQ(engine.scene_name(), "BedRoom");
 }
