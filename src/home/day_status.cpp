@@ -2,9 +2,10 @@
 
 #include <string>
 
+#include "common/keys.hpp"
+#include "common/scene_names.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
-#include "play/keys.hpp"
 #include "play/scene_changer.hpp"
 
 namespace {
@@ -34,7 +35,7 @@ void DayStatus::start() {
 
 tw::Sequence DayStatus::GTS(float time) {
   co_await tw::wait(time);
-  SceneChanger::ChangeScene("Gameplay");
+  SceneChanger::ChangeScene(scene_names::kGameplay);
 }
 
 void DayStatus::fields(tw::Fields& f) {

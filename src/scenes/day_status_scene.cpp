@@ -1,5 +1,6 @@
 #include "scenes/day_status_scene.hpp"
 
+#include "common/scene_names.hpp"
 #include "home/ad_manager.hpp"
 #include "home/ads_init.hpp"
 #include "home/day_status.hpp"
@@ -41,4 +42,6 @@ void build_day_status_scene(tw::Scene& s) {
   screen.add_component<AdManager>();
 }
 
-void register_day_status_scene(tw::Engine& engine) { engine.register_scene("DayStatus", build_day_status_scene); }
+void register_day_status_scene(tw::Engine& engine) {
+  engine.register_scene(scene_names::kDayStatus, build_day_status_scene);
+}
