@@ -7,7 +7,7 @@
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
 #include "platform/core/scene.hpp"
-#include "play/keys.hpp"
+#include "common/keys.hpp"
 
 namespace {
 constexpr const char* kZoneTemplate = "EventCol";
