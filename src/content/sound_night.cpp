@@ -18,6 +18,7 @@ struct Entry {
 
 // Names the scenes look clips up by.
 constexpr Entry kRecipes[] = {
+    {"bed_rustle", recipes::bed_rustle},
     {"bullet_fly", recipes::bullet_fly},
     {"cannon_shot", recipes::cannon_shot},
     {"creepy_0", recipes::creepy_howl},
@@ -39,6 +40,8 @@ constexpr Entry kRecipes[] = {
     {"glitch_music", recipes::glitch_music},
     {"happy_birthday", recipes::happy_birthday},
     {"heartbeat", recipes::heartbeat},
+    {"phone_ring", recipes::phone_ring},
+    {"rain_loop", recipes::rain_loop},
     {"revive_tick", recipes::revive_tick},
     {"spider_scare", recipes::spider_scare},
     {"spider_sound", recipes::spider_sound},

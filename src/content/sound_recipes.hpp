@@ -70,4 +70,9 @@ Clip glitch_music(Rng& r);
 Clip wind_loop(Rng& r);
 Clip happy_birthday(Rng& r);
 
+// The home (sound_home.cpp).
+Clip rain_loop(Rng& r);
+Clip phone_ring(Rng& r);
+Clip bed_rustle(Rng& r);
+
 }  // namespace tw::content::recipes

@@ -1,5 +1,6 @@
 #include "scenes/registry.hpp"
 
+#include "scenes/bed_room_scene.hpp"
 #include "scenes/day_status_scene.hpp"
 #include "scenes/gameplay_scene.hpp"
 #include "scenes/placeholder_scenes.hpp"
@@ -12,4 +13,5 @@ void register_all_scenes(tw::Engine& engine) {
   register_player_test_scene(engine);
   register_gameplay_scene(engine);
   register_day_status_scene(engine);
+  register_bed_room_scene(engine);
 }

@@ -181,6 +181,7 @@ struct Scenes : ::testing::Test {
     tw::log_set_echo(false);
     tw::set_prefs(&mem);
     register_placeholder_scenes(engine);
+    engine.register_scene("BedRoom", [](tw::Scene&) {});  // the home has a scene of its own
     tw::log_clear();
   }
   void TearDown() override { tw::set_prefs(nullptr); }
@@ -220,9 +221,8 @@ TEST_F(Scenes, StandInsMoveAlongTheChain) {
       {"TheVoid", 3, false, "BedRoom", 4},  // as the knife after night 3
       {"TheVoid", 4, false, "Menu", 4},     // the end sequence, then the menu
       {"Menu", 2, true, "BedRoom", 2},
-      {"BedRoom", 2, true, "DayStatus", 2},  // as going to bed
   };
-  engine.register_scene("DayStatus", [](tw::Scene&) {});
+  engine.register_scene("Gameplay", [](tw::Scene&) {});
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.scene) + " on night " + std::to_string(c.level));
     mem.set_int("Level", c.level);
@@ -253,20 +253,13 @@ TEST_F(Scenes, StandInsMoveAlongTheChain) {
   }
 }
 
-TEST_F(Scenes, FirstLaunchMenuStoresNightOneAndHomeWithoutNightStays) {
+TEST_F(Scenes, FirstLaunchMenuStoresNightOne) {
   ASSERT_TRUE(engine.load_now("Menu"));
   engine.input().push_key(tw::Key::Enter, true);
   seconds(0.1);
   engine.input().push_key(tw::Key::Enter, false);
   EXPECT_EQ(mem.get_int("Level"), 1);
   seconds(2.5);
-  ASSERT_EQ(engine.scene_name(), "BedRoom");
-  // No "DayStatus" registered: a warning, and home stays.
-  engine.input().push_mouse_button(true);
-  seconds(0.1);
-  engine.input().push_mouse_button(false);
-  EXPECT_TRUE(logged("scene \"DayStatus\" is not built yet"));
-  seconds(2);
   EXPECT_EQ(engine.scene_name(), "BedRoom");
 }
 
