@@ -121,6 +121,24 @@ TEST_F(DayScreen, HandsOverToTheNightAfterOneScaledSecondWhateverIsPressed) {
   EXPECT_EQ(engine.scene_name(), "Gameplay");
 }
 
+// Reached through the fade from home, the screen's second ends about when the fade in does: the
+// hand-over must still happen.
+TEST_F(DayScreen, HandsOverWhenReachedThroughAFade) {
+  mem.set_int("Level", 2);
+  ASSERT_TRUE(engine.load_now("Elsewhere"));
+  tw::fade_to_scene("DayStatus");
+  int frames = 0;
+  while (engine.scene_name() != "DayStatus" && frames < 120) {
+    engine.frame(kDt);
+    ++frames;
+  }
+  ASSERT_EQ(engine.scene_name(), "DayStatus");
+  engine.frame(kDt);
+  EXPECT_EQ(weekday(), "Tuesday");
+  engine.run_frames(130);
+  EXPECT_EQ(engine.scene_name(), "Gameplay");
+}
+
 TEST_F(DayScreen, ScaledTimeDecidesTheSecond) {
   open(1);
   engine.time().set_time_scale(0);
