@@ -210,6 +210,20 @@ TEST_F(DayNight, TimeScaleZeroStopsTheDay) {
   EXPECT_FLOAT_EQ(cycle().timer, 1);
 }
 
+// A day of no length is night light at once, never a light of 0 / 0.
+TEST_F(DayNight, ADayOfNoLengthIsNightAtOnce) {
+  cycleDuration = 0;
+  open(1);
+  engine.time().set_time_scale(0);
+  engine.frame(kQuarter);
+  EXPECT_FLOAT_EQ(global().intensity, 3);
+  expect_color(global().color, {64, 63, 103, 255});
+  engine.time().set_time_scale(1);
+  engine.run_frames(2, kQuarter);
+  EXPECT_FALSE(cycle().enabled());
+  expect_bed_says_go_to_bed();
+}
+
 TEST_F(DayNight, NightfallDuringTheCallLeavesTheDialogueAndThePhoneAlone) {
   cycleDuration = 1;
   open(1);
