@@ -12,6 +12,7 @@
 
 #include "home/event_reciever.hpp"
 #include "home/event_sender.hpp"
+#include "home/home_keys.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/audio/audio_service.hpp"
 #include "platform/core/engine.hpp"
@@ -654,6 +655,54 @@ TEST_F(Home, DeveloperKeysWriteAndClearATestMessage) {
   EXPECT_TRUE(w->textDeleting);
   settle();
   EXPECT_EQ(label->text, "");
+}
+
+// Desktop comfort: Enter presses the shown button (and the Enter that answers a call is not
+// also its first tap); a click, Enter or Escape puts a poem down.
+TEST_F(Home, KeysPressTheButtonAndPutAPoemDown) {
+  HomeKeys* keys = nullptr;
+  tw::GameObject* page = nullptr;
+  build([&] {
+    keys = &s->create_object("Controls").add_component<HomeKeys>();
+    keys->writer = w;
+    keys->player = pm;
+    page = &s->create_object("poem1");
+    pm->poem1 = page;
+  });
+  teleport({-5, 0});
+  settle();
+  key(tw::Key::Enter);
+  EXPECT_EQ(w->currState, EventReciever::State::dialogue);
+  EXPECT_EQ(w->line, 0);
+  settle();
+  EXPECT_EQ(label->text, "one");
+  for (int i = 0; i < 3; ++i) tap();
+  ASSERT_EQ(w->currState, EventReciever::State::messages);
+
+  struct Case {
+    const char* what;
+    std::function<void()> press;
+  };
+  const Case cases[] = {
+      {"Enter", [&] { key(tw::Key::Enter); }},
+      {"Escape", [&] { key(tw::Key::Escape); }},
+      {"a click",
+       [&] {
+         engine.input().push_mouse_button(true);
+         step();
+         engine.input().push_mouse_button(false);
+         step();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pm->readPoem(1);
+    step(2);
+    ASSERT_EQ(pm->playerState, movement::State::Poem);
+    c.press();
+    EXPECT_EQ(pm->playerState, movement::State::Move);
+    EXPECT_FALSE(page->active_self());
+  }
 }
 
 }  // namespace
