@@ -26,11 +26,11 @@ void AdManager::ShowAd() {
   else tw::log_warning("AdManager: no GameplayManager on " + name() + ", nothing to revive");
 }
 
-void AdManager::on_ads_ready(const std::string&) { tw::log("Ads are ready"); }
+void AdManager::on_ads_ready(const std::string& /*placementId*/) { tw::log("Ads are ready"); }
 
-void AdManager::on_ads_start(const std::string&) { tw::log("Ads Started"); }
+void AdManager::on_ads_start(const std::string& /*placementId*/) { tw::log("Ads Started"); }
 
-void AdManager::on_ads_error(const std::string&) {
+void AdManager::on_ads_error(const std::string& /*message*/) {
   // Only the day title screen moves on; elsewhere an error changes nothing.
   if (!scene().find_object_of_type<DayStatus>()) return;
   start_sequence(DayStatus::GTS(kErrorMoveOnSeconds));

@@ -40,10 +40,10 @@ class Ads {
 // Does nothing and sends no report.
 class NullAds : public Ads {
  public:
-  void initialize(const std::string&, bool, bool) override {}
-  void load(const std::string&) override {}
-  void add_listener(AdsListener*) override {}
-  void remove_listener(AdsListener*) override {}
+  void initialize(const std::string& /*game_id*/, bool /*test_mode*/, bool /*per_placement*/) override {}
+  void load(const std::string& /*placement_id*/) override {}
+  void add_listener(AdsListener* /*listener*/) override {}
+  void remove_listener(AdsListener* /*listener*/) override {}
 };
 
 // Records what the game asked for and sends reports on demand. A listener removed (or added)
