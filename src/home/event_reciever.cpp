@@ -12,6 +12,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/render_components.hpp"
 #include "progression/fade_class.hpp"
+#include "progression/shop.hpp"
 
 namespace {
 
@@ -75,8 +76,14 @@ constexpr float kDialogueWidth = 1000;
 constexpr float kDialogueHeight = 200;
 const tw::Vec3 kDialoguePos{0, -3.67f, 0};
 
-// The perk shop comes with its own work; until it is in the game its action says so.
-void ShowShopMenu(tw::Scene&) { tw::log("shop: not built yet"); }
+// The shop's action opens the shop found in the scene; a home without one says so.
+void ShowShopMenu(tw::Scene& scene) {
+  if (Shop* shop = scene.find_object_of_type<Shop>()) {
+    shop->ShowMenu();
+    return;
+  }
+  tw::log_error("EventReciever: no Shop in the scene for the Shop action");
+}
 
 // Enter and Escape read a dialogue on as a tap does (desktop and pads).
 bool AdvanceKeyDown() {

@@ -21,8 +21,7 @@
 //   poemPage1          on the desk, EventSender (Poem1)
 //   poemPage2          on the floor, EventSender (Poem2)
 //   wardrobe           collider
-//   soulJar            the shop's object: sprite, collider, a faint light, EventSender (Shop). The
-//                      shop's component goes here when the shop comes in.
+//   soulJar            the shop's object: sprite, collider, a faint light, EventSender (Shop)
 //   Player             from build_player_actor (Menu state, rain footsteps, no weapon or torch)
 //     EventRec         tag "EventRec": trigger circle and the text writer `EventReciever`
 //   TypeSound          `playTypeAudio` and the typing sound
@@ -32,6 +31,7 @@
 //   HomeUI             screen canvas: Joystick, ActionButton/ActionButtonText
 //   PoemCanvas         screen canvas over the rest: poem1, poem2 (hidden until read)
 //   Controls           HomeKeys: Enter presses the button, a click/Enter/Escape closes a poem
+//   ShopCanvas         the perk shop (build_shop_menu): Shop, ShopKeys, the hidden ShopMenu
 //   DayNight           `DayNightCycle`: the first day's light, nightfall, the bed's night message
 #include "scenes/bed_room_scene.hpp"
 
@@ -53,6 +53,7 @@
 #include "platform/render/ui.hpp"
 #include "scenes/player_actor.hpp"
 #include "scenes/scene_kit.hpp"
+#include "scenes/shop_menu.hpp"
 
 namespace {
 
@@ -415,6 +416,12 @@ void build_bed_room_scene(tw::Scene& s) {
   auto& keysC = s.create_object("Controls").add_component<HomeKeys>();
   keysC.writer = &writer;
   keysC.player = player.controller;
+
+  // --- the perk shop, opened by the jar's message ---
+  ShopMenuDef shopDef;
+  shopDef.canvasToDisable = {&ui, &canvasGo};  // the stick and the action button, the jar's words
+  shopDef.player = player.controller;
+  build_shop_menu(s, shopDef);
 
   // --- day and night ---
   auto& cycle = s.create_object("DayNight").add_component<DayNightCycle>();

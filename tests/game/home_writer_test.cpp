@@ -23,6 +23,8 @@
 #include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
 #include "play/movement.hpp"
+#include "progression/shop.hpp"
+#include "scenes/shop_menu.hpp"
 
 namespace {
 
@@ -621,17 +623,26 @@ TEST_F(Home, SleepRemovesTheButtonForTheRestOfTheVisit) {
 }
 
 TEST_F(Home, ShopAndPoemActions) {
+  Shop* shop = nullptr;
   build([&] {
     sender(object_at("jar", {5, 0}), "A jar of souls", true, A::Shop, 1);
     sender(object_at("page", {0, 5}), "A page", true, A::Poem2, 1);
+    shop = &build_shop_menu(*s);
   });
   teleport({5, 0});
   settle();
   button->click();
-  EXPECT_TRUE(logged("shop: not built yet"));
+  EXPECT_TRUE(shop->menuShown());
   EXPECT_TRUE(button_shown());
   EXPECT_EQ(w->currState, EventReciever::State::messages);
   EXPECT_EQ(pm->playerState, movement::State::Menu);
+  shop->HideMenu();
+
+  // A home without a shop says so, and nothing else changes.
+  shop->game_object().set_active(false);
+  button->click();
+  EXPECT_TRUE(logged("no Shop in the scene"));
+  EXPECT_FALSE(shop->menuShown());
 
   teleport({0, 5});
   settle();
