@@ -71,14 +71,6 @@ void build_death_tip(tw::Scene& s) {
   p.next = scene_names::kBedRoom;
 }
 
-// Going to bed at home leads here; the night follows.
-void build_day_status(tw::Scene& s) {
-  const int night = tw::prefs().get_int(keys::kLevel);
-  PlaceholderScene& p =
-      build(s, "DayStatus: the day title comes here (night " + std::to_string(night) + " next).");
-  p.next = scene_names::kGameplay;
-}
-
 }  // namespace
 
 void PlaceholderScene::fields(tw::Fields& f) {
@@ -126,5 +118,4 @@ void register_placeholder_scenes(tw::Engine& engine) {
   engine.register_scene(scene_names::kMenu, build_menu);
   engine.register_scene(scene_names::kTheVoid, build_the_void);
   engine.register_scene(scene_names::kDeathTip, build_death_tip);
-  engine.register_scene(scene_names::kDayStatus, build_day_status);
 }

@@ -220,7 +220,6 @@ TEST_F(Scenes, StandInsMoveAlongTheChain) {
       {"TheVoid", 3, false, "BedRoom", 4},  // as the knife after night 3
       {"TheVoid", 4, false, "Menu", 4},     // the end sequence, then the menu
       {"Menu", 2, true, "BedRoom", 2},
-      {"DayStatus", 2, false, "Gameplay", 2},
   };
   engine.register_scene("Gameplay", [](tw::Scene&) {});
   for (const auto& c : cases) {
