@@ -27,39 +27,6 @@ bool registered(const std::string& name) {
   return e && e->has_scene(name);
 }
 
-// A camera, and a full-screen label on a canvas.
-PlaceholderScene& build(tw::Scene& s, const std::string& message) {
-  s.create_object("Main Camera").add_component<tw::Camera>();
-  auto& canvas = s.create_object("Canvas");
-  canvas.add_component<tw::Canvas>();
-  auto& label_go = s.create_object("Label", &canvas);
-  auto& rect = label_go.add_component<tw::RectTransform>();
-  rect.anchor_min = {0.1f, 0.1f};
-  rect.anchor_max = {0.9f, 0.9f};
-  rect.size_delta = {0, 0};
-  auto& label = label_go.add_component<tw::Text>();
-  label.text = message;
-  label.font_size = 32;
-  label.color = tw::Color{0.8f, 0.8f, 0.8f, 1};
-  auto& p = s.create_object("Placeholder").add_component<PlaceholderScene>();
-  p.message = message;
-  return p;
-}
-
-void build_day_status(tw::Scene& s) {
-  const int night = tw::prefs().get_int(keys::kLevel, keys::kLevelDefaultDayTitle);
-  PlaceholderScene& p = build(s, "DayStatus: the day title comes here (night " + std::to_string(night) + ").");
-  p.next = scene_names::kGameplay;
-}
-
-void build_count_rewards(tw::Scene& s) {
-  tw::Prefs& store = tw::prefs();
-  PlaceholderScene& p = build(s, "CountRewards: the soul reward screen comes here (dogs killed " +
-                                     std::to_string(store.get_int(keys::kDogsKilled)) + ", night " +
-                                     std::to_string(store.get_int(keys::kLevel)) + " next); nothing is banked yet.");
-  p.next = scene_names::kBedRoom;
-}
-
 }  // namespace
 
 void PlaceholderScene::fields(tw::Fields& f) {
@@ -96,6 +63,6 @@ void PlaceholderScene::MoveOn() {
 }
 
 void register_placeholder_scenes(tw::Engine& engine) {
-  engine.register_scene(scene_names::kDayStatus, build_day_status);
-  engine.register_scene(scene_names::kCountRewards, build_count_rewards);
+  // Every scene of the game is built now: nothing stands in.
+  (void)engine;
 }

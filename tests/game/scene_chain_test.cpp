@@ -111,7 +111,7 @@ TEST(SceneChain, EveryChangeOfAWholeGameIsAFade) {
     tw::GameObject* bed = engine.scene()->find("bed");
     ASSERT_NE(bed, nullptr);
     engine.scene()->find("Player")->get_component<tw::Rigidbody2D>()->set_position(bed->transform().position().xy());
-    seconds(2);
+    seconds(night == 1 ? 61 : 2);  // the first day turns to night a minute in
     tap(tw::Key::Enter);
     seconds(4.1);
     ASSERT_EQ(engine.scene_name(), "DayStatus");
@@ -123,7 +123,7 @@ TEST(SceneChain, EveryChangeOfAWholeGameIsAFade) {
     seconds(3.1);
     if (night <= 2) {
       ASSERT_EQ(engine.scene_name(), "CountRewards");
-      seconds(4.5);
+      seconds(14);  // the souls are counted into the light
       continue;
     }
     ASSERT_EQ(engine.scene_name(), "TheVoid");
