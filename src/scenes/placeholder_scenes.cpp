@@ -46,20 +46,6 @@ PlaceholderScene& build(tw::Scene& s, const std::string& message) {
   return p;
 }
 
-void build_day_status(tw::Scene& s) {
-  const int night = tw::prefs().get_int(keys::kLevel, keys::kLevelDefaultDayTitle);
-  PlaceholderScene& p = build(s, "DayStatus: the day title comes here (night " + std::to_string(night) + ").");
-  p.next = scene_names::kGameplay;
-}
-
-void build_count_rewards(tw::Scene& s) {
-  tw::Prefs& store = tw::prefs();
-  PlaceholderScene& p = build(s, "CountRewards: the soul reward screen comes here (dogs killed " +
-                                     std::to_string(store.get_int(keys::kDogsKilled)) + ", night " +
-                                     std::to_string(store.get_int(keys::kLevel)) + " next); nothing is banked yet.");
-  p.next = scene_names::kBedRoom;
-}
-
 void build_death_tip(tw::Scene& s) {
   const int code = tw::prefs().get_int(keys::kDeathScene);
   PlaceholderScene& p = build(s, "DeathTip: the death picture comes here (kill code " + std::to_string(code) + ").");
@@ -102,7 +88,5 @@ void PlaceholderScene::MoveOn() {
 }
 
 void register_placeholder_scenes(tw::Engine& engine) {
-  engine.register_scene(scene_names::kDayStatus, build_day_status);
-  engine.register_scene(scene_names::kCountRewards, build_count_rewards);
   engine.register_scene(scene_names::kDeathTip, build_death_tip);
 }

@@ -107,6 +107,9 @@ TEST(SceneChain, EveryChangeOfAWholeGameIsAFade) {
     SCOPED_TRACE(night);
     seconds(2.2);
     ASSERT_EQ(engine.scene_name(), "BedRoom");
+    ASSERT_FALSE(tw::scene_fade().busy());
+    // The first day lasts a minute before the bed offers sleep; later days start at night.
+    if (night == 1) seconds(61);
     // To bed: the bed's message offers it, Enter takes it; the day title, then the night.
     tw::GameObject* bed = engine.scene()->find("bed");
     ASSERT_NE(bed, nullptr);
@@ -123,7 +126,9 @@ TEST(SceneChain, EveryChangeOfAWholeGameIsAFade) {
     seconds(3.1);
     if (night <= 2) {
       ASSERT_EQ(engine.scene_name(), "CountRewards");
-      seconds(4.5);
+      // Hurried along by taps, the count ends and the screen goes home by itself.
+      for (int i = 0; i < 3; ++i) tap(tw::Key::Space);
+      for (int i = 0; i < 40 && engine.scene_name() == "CountRewards"; ++i) seconds(0.5);
       continue;
     }
     ASSERT_EQ(engine.scene_name(), "TheVoid");

@@ -194,16 +194,16 @@ struct Scenes : ::testing::Test {
 };
 
 TEST_F(Scenes, ChangeSceneFadesToBlackAtSpeedOne) {
-  engine.load_now("CountRewards");
-  SceneChanger::ChangeScene("DeathTip");
+  engine.load_now("DeathTip");
+  SceneChanger::ChangeScene("BedRoom");
   ASSERT_TRUE(tw::scene_fade().busy());
   EXPECT_EQ(tw::scene_fade().color().r, 0);
   EXPECT_EQ(tw::scene_fade().color().a, 1);
   seconds(0.5);
   EXPECT_NEAR(tw::scene_fade().alpha(), 0.5f, 0.03f);
-  EXPECT_EQ(engine.scene_name(), "CountRewards");
-  seconds(0.52);
   EXPECT_EQ(engine.scene_name(), "DeathTip");
+  seconds(0.52);
+  EXPECT_EQ(engine.scene_name(), "BedRoom");
 }
 
 // Each stand-in says what comes there and goes on to its scene, some after input only.
@@ -217,7 +217,6 @@ TEST_F(Scenes, StandInsMoveAlongTheChain) {
   };
   const Case cases[] = {
       {"DeathTip", 2, false, "BedRoom", 2},
-      {"CountRewards", 3, false, "BedRoom", 3},
   };
   engine.register_scene("Gameplay", [](tw::Scene&) {});
   for (const auto& c : cases) {
