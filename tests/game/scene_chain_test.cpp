@@ -107,11 +107,14 @@ TEST(SceneChain, EveryChangeOfAWholeGameIsAFade) {
     SCOPED_TRACE(night);
     seconds(2.2);
     ASSERT_EQ(engine.scene_name(), "BedRoom");
+    ASSERT_FALSE(tw::scene_fade().busy());
+    // The first day lasts a minute before the bed offers sleep; later days start at night.
+    if (night == 1) seconds(61);
     // To bed: the bed's message offers it, Enter takes it; the day title, then the night.
     tw::GameObject* bed = engine.scene()->find("bed");
     ASSERT_NE(bed, nullptr);
     engine.scene()->find("Player")->get_component<tw::Rigidbody2D>()->set_position(bed->transform().position().xy());
-    seconds(night == 1 ? 61 : 2);  // the first day turns to night a minute in
+    seconds(2);
     tap(tw::Key::Enter);
     seconds(4.1);
     ASSERT_EQ(engine.scene_name(), "DayStatus");
@@ -123,7 +126,9 @@ TEST(SceneChain, EveryChangeOfAWholeGameIsAFade) {
     seconds(3.1);
     if (night <= 2) {
       ASSERT_EQ(engine.scene_name(), "CountRewards");
-      seconds(14);  // the souls are counted into the light
+      // Hurried along by taps, the count ends and the screen goes home by itself.
+      for (int i = 0; i < 3; ++i) tap(tw::Key::Space);
+      for (int i = 0; i < 40 && engine.scene_name() == "CountRewards"; ++i) seconds(0.5);
       continue;
     }
     ASSERT_EQ(engine.scene_name(), "TheVoid");
