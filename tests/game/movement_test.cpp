@@ -17,6 +17,7 @@
 #include "platform/render/ui.hpp"
 #include "play/movement.hpp"
 #include "progression/revive_manager.hpp"
+#include "scenes/revive_bindings.hpp"
 
 namespace {
 
@@ -694,6 +695,7 @@ struct Revive : Player {
     build("Gameplay", [&](movement& pm) {
       offer = &pm.game_object().add_component<ReviveManager>();
       offer->player = &pm;
+      bind_revive_offer(*offer, pm);
       pm.attackSpeed = attackSpeed;
     });
   }

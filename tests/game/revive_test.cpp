@@ -18,6 +18,7 @@
 #include "play/movement.hpp"
 #include "progression/revive_manager.hpp"
 #include "scenes/placeholder_scenes.hpp"
+#include "scenes/revive_bindings.hpp"
 #include "world/dog.hpp"
 
 namespace {
@@ -87,6 +88,7 @@ struct Offer : ::testing::Test {
     offer->reviveButton = button;
     offer->reviveButtonText = caption;
     offer->player = m;
+    bind_revive_offer(*offer, *m);
 
     auto& managerGo = s->create_object("GameplayManager");
     manager = &managerGo.add_component<GameplayManager>();
