@@ -2,8 +2,8 @@
 //
 // Objects (roots in creation order; children indented). Names are what other code finds:
 //   GlobalLight          the night's ambient: very low and cold
-//   Camera2D             tw::Camera, `camera` (damped follow), ShakeReceiver, PostProcessVolume,
-//                        the wind loop
+//   Camera2D             tw::Camera, `camera` (damped follow), AudioListener, ShakeReceiver,
+//                        PostProcessVolume, the wind loop
 //   Forest               `renderUniversal`: far chunks switch off
 //     don't disable      the ground tiles (never switched)
 //     chunk_X_Y          trees (circle colliders), rocks (colliders), bushes (none), light pools
@@ -270,6 +270,7 @@ void build_light_and_camera(Night& n) {
   c.background = Color{0.01f, 0.01f, 0.02f, 1};
   auto& follow = cam.add_component<camera>();
   follow.m_DampTime = kCameraDampTime;
+  cam.add_component<tw::AudioListener>();
   cam.add_component<tw::ShakeReceiver>();
   auto& post = cam.add_component<tw::PostProcessVolume>();
   post.vignette_intensity = 0.55f;
