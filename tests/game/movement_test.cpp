@@ -1,4 +1,7 @@
 // The player controller on small scenes built in code, driven frame by frame on the real runtime.
+// Long (about 900 lines) because the controller is one component with three behaviours that
+// share one fixture: walking and input, combat and wounds, then death, revive, night end and
+// sleep (the sections below). Split along those sections if it grows further.
 #include <gtest/gtest.h>
 
 #include <algorithm>
