@@ -130,6 +130,20 @@ struct Offer : ::testing::Test {
   }
 };
 
+// A scene that forgets to bind the offer's end leaves the player dead for good: said plainly.
+TEST_F(Offer, AnOfferRunningOutWithNothingBoundToItsEndIsReported) {
+  offer->onExpired = nullptr;
+  tw::log_clear();
+  die();
+  seconds(7.2);
+  EXPECT_TRUE(hidden());
+  int warned = 0;
+  for (const auto& l : tw::log_lines())
+    if (l.level == tw::LogLevel::Warning && l.text.find("nothing is bound to its end") != std::string::npos) ++warned;
+  EXPECT_EQ(warned, 1);
+  EXPECT_TRUE(lines_with({"Player rejected Revive"}).empty());
+}
+
 TEST_F(Offer, HiddenUntilADeathThenCountsDownAndRunsOut) {
   EXPECT_TRUE(hidden());
   tw::log_clear();
