@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/anim/animator.hpp"
-#include "platform/core/scene.hpp"
 #include "platform/core/log.hpp"
+#include "platform/core/scene.hpp"
 #include "play/movement.hpp"  // the type of the `player` field only: nothing here calls it
 #include "progression/fade_class.hpp"
 

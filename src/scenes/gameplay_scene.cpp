@@ -149,11 +149,15 @@ constexpr float kGlitchAlpha = 0.16f;
 constexpr float kChunkSize = 16.0f;
 constexpr float kRenderDistance = 30.0f;
 
+// The creepy music's clips and their volumes, one column per clip.
+// clang-format off
 constexpr const char* kCreepy[] = {"creepy_0", "creepy_1", "creepy_2", "creepy_3", "creepy_4", "creepy_5"};
-constexpr float kCreepyVolume[] = {0.55f, 0.5f, 0.6f, 0.5f, 0.45f, 0.55f};
+constexpr float kCreepyVolume[] = {0.55f,      0.5f,       0.6f,       0.5f,       0.45f,      0.55f};
 
-const std::vector<std::string> kSortingLayers = {"background", "Default", "Characters", "Trees",
-                                                 "Giants",     "Sky",     "Overlay"};
+// Back to front.
+const std::vector<std::string> kSortingLayers = {"background", "Default", "Characters", "Trees", "Giants", "Sky",
+                                                 "Overlay"};
+// clang-format on
 
 // --- the parts -------------------------------------------------------------------------------
 

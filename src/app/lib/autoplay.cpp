@@ -123,10 +123,10 @@ Autoplayer::Face Autoplayer::facing(const movement& m) const {
 
 bool Autoplayer::strike(const movement& m, Face f) {
   const bool side = f == Face::East || f == Face::West;
-  const bool faced = m.playerDirection == (side ? movement::Direction::WestOrEast
-                                                : (f == Face::North ? movement::Direction::North
-                                                                    : movement::Direction::South)) &&
-                     facing(m) == f;
+  const bool faced =
+      m.playerDirection == (side ? movement::Direction::WestOrEast
+                                 : (f == Face::North ? movement::Direction::North : movement::Direction::South)) &&
+      facing(m) == f;
   if (!faced) {
     steer(face_dir(f));  // one step that way turns the player; the swing follows next frame
     return false;

@@ -286,7 +286,9 @@ void SceneRenderer::draw_debug(Scene& s, const Camera* main) {
   if (main) {
     v = View::of(*main, screen_size());
     for (const physics::DebugShape& d : physics::debug_shapes(s)) {
-      Color c = d.trigger ? Color{1, 0.8f, 0.1f, 0.9f} : d.is_static ? Color{0.3f, 0.6f, 1, 0.9f} : Color{0.2f, 1, 0.3f, 0.9f};
+      Color c = d.trigger     ? Color{1, 0.8f, 0.1f, 0.9f}
+                : d.is_static ? Color{0.3f, 0.6f, 1, 0.9f}
+                              : Color{0.2f, 1, 0.3f, 0.9f};
       for (std::size_t i = 0; i < d.outline.size(); ++i)
         dev_->draw_line(v.to_px(d.outline[i]), v.to_px(d.outline[(i + 1) % d.outline.size()]), c, 1.5f);
     }

@@ -281,7 +281,6 @@ TEST_F(AudioSourceTest, FieldsShowTheClipByNameAndWriteThrough) {
   EXPECT_NE(std::find(v.ops.begin(), v.ops.end(), "play"), v.ops.end());
 }
 
-
 TEST_F(AudioSourceTest, TheListenerFollowsTheFirstActiveAudioListenerWhileASpatialSourcePlays) {
   AudioSource& giant = source("giant", steps);
   giant.loop = true;

@@ -1,4 +1,5 @@
-// Allowed, then one arrow the list does not have, then a path that is not from src/.
-#include "play/movement.hpp"
-#include "home/ambience.hpp"
+// A path that is not from src/, one arrow the list does not have, then an allowed one.
 #include "dog.hpp"
+
+#include "home/ambience.hpp"
+#include "play/movement.hpp"
