@@ -688,4 +688,9 @@ void movement::fields(tw::Fields& f) {
   // The two poems, as the text writer's actions call them.
   f.op("readPoem1", [this] { readPoem(1); });
   f.op("readPoem2", [this] { readPoem(2); });
+  f.op("readPoem", {tw::param_int("poem")}, [this](const tw::OpArgs& a) { readPoem(a.get_int(0)); });
+  f.op("death", {tw::param_int("killSC"), tw::param_string("killMessage", "")},
+       [this](const tw::OpArgs& a) { death(a.get_int(0), a.get_string(1)); });
+  f.op("Sprint", {tw::param_float("mlp")}, [this](const tw::OpArgs& a) { Sprint(a.get_float(0)); });
+  f.op("SetLives", {tw::param_int("l")}, [this](const tw::OpArgs& a) { SetLives(a.get_int(0)); });
 }
