@@ -18,6 +18,18 @@ includes=$(cd "$src" && find . -type f \( -name '*.cpp' -o -name '*.hpp' -o -nam
     sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$f" | sed "s|^|$f	|"
   done)
 
+# Folder READMEs: a header of a game folder or of platform/ that its README does not name is
+# listed as a note (it does not fail the check).
+for readme in "$src"/play/README.md "$src"/world/README.md "$src"/home/README.md "$src"/progression/README.md \
+    "$src"/platform/README.md; do
+  [ -r "$readme" ] || continue
+  dir=$(dirname "$readme")
+  find "$dir" -name '*.hpp' | sort | while IFS= read -r h; do
+    stem=$(basename "$h" .hpp)
+    grep -q "$stem" "$readme" || echo "note: ${h#"$src"/} is not named in ${readme#"$src"/}"
+  done
+done
+
 printf '%s\n' "$includes" | awk -F '\t' -v arrows="$arrows" '
   function folder(path,   n, p) {
     n = split(path, p, "/")
