@@ -1,3 +1,6 @@
+// Long (about 1000 lines) on purpose: every command's check (the whole script is checked before
+// anything runs) sits beside the code that runs it, in one table; splitting the two apart would
+// let them drift. The line splitter and value parsers at the top could move out if it grows.
 #include "app/lib/console.hpp"
 
 #include <cerrno>
