@@ -160,9 +160,9 @@ class PosixFileSystem final : public FileSystem {
   FileKind kind(const std::string& path) override {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-      if (errno == ENOENT) return FileKind::Missing;
-      set_error(errno);
-      return FileKind::Unknown;
+      int e = errno;
+      set_error(e);
+      return e == ENOENT ? FileKind::Missing : FileKind::Unknown;
     }
     if (S_ISREG(st.st_mode)) return FileKind::Regular;
     if (S_ISDIR(st.st_mode)) {
