@@ -7,9 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/core/files.hpp"
 #include "platform/core/log.hpp"
@@ -129,8 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (source != tw::PrefsSource::File) {
     // The unusable file is kept aside, unchanged.
     bool kept = false;
-    for (const auto& [name, bytes] : fs.files)
-      kept |= name.rfind(kPath + ".corrupt-", 0) == 0 && bytes == main_text;
+    for (const auto& [name, bytes] : fs.files) kept |= name.rfind(kPath + ".corrupt-", 0) == 0 && bytes == main_text;
     check(kept, "a file that could not be used was not kept aside whole");
     // Restored values are written back at once; with no usable backup the path stays empty.
     check(fs.exists(kPath) == (source == tw::PrefsSource::Backup), "the restored values were not written back");
