@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/lib/autoplay.hpp"
+#include "common/scene_names.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
@@ -62,7 +63,7 @@ struct Night {
     register_all_scenes(engine);
     tw::random().set_seed(seed);
     store.set_int("Level", night);
-    engine.load_now("Gameplay");
+    engine.load_now(scene_names::kGameplay);
   }
   ~Night() { tw::set_prefs(nullptr); }
   Night(const Night&) = delete;
@@ -184,7 +185,7 @@ void BM_Night4Frame_Autoplay(benchmark::State& state) {
   tw::app::Autoplayer ap(n.engine, 1e9, false);
   n.engine.add_service(&ap);
   for (auto _ : state) {
-    if (n.engine.scene_name() != "Gameplay") {
+    if (n.engine.scene_name() != scene_names::kGameplay) {
       state.SkipWithError("the night ended");
       break;
     }
@@ -260,7 +261,7 @@ DrawFigures measure_draw(int light_map_divisor, bool post_off) {
   tw::random().set_seed(1);
   store.set_int("Level", 1);
   if (post_off) store.set_int("PFx", 1);
-  engine.load_now("Gameplay");
+  engine.load_now(scene_names::kGameplay);
   engine.run_frames(8 * 60, kFrame);  // into the night: the scene fade is over
   std::vector<double> ms;
   for (int f = 0; f < 300; ++f) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/keys.hpp"
 #include "home/ambience.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -12,7 +13,6 @@
 #include "platform/core/time.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render_components.hpp"
-#include "play/keys.hpp"
 #include "play/movement.hpp"
 #include "play/sprint.hpp"
 #include "world/dog.hpp"

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "common/keys.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
-#include "play/keys.hpp"
 
 void LoadGame::fields(tw::Fields& f) {
   f.add("currentLevel", currentLevel);

@@ -3,13 +3,14 @@
 #include <cmath>
 #include <string>
 
+#include "common/keys.hpp"
+#include "common/scene_names.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
 #include "platform/core/random.hpp"
 #include "platform/core/scene_fade.hpp"
 #include "platform/core/time.hpp"
-#include "play/keys.hpp"
 #include "play/load_game.hpp"
 #include "progression/fade_class.hpp"
 #include "progression/revive_manager.hpp"
@@ -20,8 +21,8 @@ namespace {
 
 constexpr float kDiagonal = 1.4142135f;
 // The final death shows the picture of the kill before going home.
-constexpr const char* kDeathPictureScene = "DeathTip";
-constexpr const char* kHomeScene = "BedRoom";
+constexpr const char* kDeathPictureScene = scene_names::kDeathTip;
+constexpr const char* kHomeScene = scene_names::kBedRoom;
 
 void change_scene(const std::string& scene) { tw::fade_to_scene(scene, tw::Color::black(), 1.0f); }
 
@@ -52,7 +53,7 @@ void movement::start() {
   if (anim) anim->set_enabled(true);
 
   const std::string& sceneName = tw::active_scene_name();
-  if (sceneName == "BedRoom" || sceneName == "TheVoid") {
+  if (sceneName == scene_names::kBedRoom || sceneName == scene_names::kTheVoid) {
     playerState = State::Menu;
     // No progress light at home or at the end.
     if (ded) scene().destroy(*ded);
@@ -65,7 +66,7 @@ void movement::start() {
     }
   }
 
-  if (sceneName == "TheVoid" && heartBeat) heartBeatAudio = heartBeat->get_component<tw::AudioSource>();
+  if (sceneName == scene_names::kTheVoid && heartBeat) heartBeatAudio = heartBeat->get_component<tw::AudioSource>();
 
   if (spawnParent && !spawnParent->children().empty()) {
     const auto& points = spawnParent->children();
@@ -539,7 +540,7 @@ void movement::EndGame() {
   // A damaged store can hold any night; the two endings only know nights 1-4.
   const int night = keys::clamp_night(currentLevel, "movement");
   if (night >= 3) {
-    start_sequence(SceneFade(2, "TheVoid"));
+    start_sequence(SceneFade(2, scene_names::kTheVoid));
     tw::prefs().set_int(keys::kDogsKilled, 0);
     tw::prefs().save();
     const int stored = keys::clamp_night(tw::prefs().get_int(keys::kLevel), "movement reward");
@@ -547,7 +548,7 @@ void movement::EndGame() {
   } else {
     tw::prefs().set_int(keys::kDogsKilled, dogsKilled);
     tw::prefs().save();
-    start_sequence(SceneFade(2, "CountRewards"));
+    start_sequence(SceneFade(2, scene_names::kCountRewards));
     currentLevel = night + 1;
     LoadGame::Save(currentLevel);
   }
@@ -621,7 +622,7 @@ void movement::GoToSleep() {
 
 tw::Sequence movement::GTS(float time) {
   co_await tw::wait(time);
-  change_scene("DayStatus");
+  change_scene(scene_names::kDayStatus);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -687,4 +688,9 @@ void movement::fields(tw::Fields& f) {
   // The two poems, as the text writer's actions call them.
   f.op("readPoem1", [this] { readPoem(1); });
   f.op("readPoem2", [this] { readPoem(2); });
+  f.op("readPoem", {tw::param_int("poem")}, [this](const tw::OpArgs& a) { readPoem(a.get_int(0)); });
+  f.op("death", {tw::param_int("killSC"), tw::param_string("killMessage", "")},
+       [this](const tw::OpArgs& a) { death(a.get_int(0), a.get_string(1)); });
+  f.op("Sprint", {tw::param_float("mlp")}, [this](const tw::OpArgs& a) { Sprint(a.get_float(0)); });
+  f.op("SetLives", {tw::param_int("l")}, [this](const tw::OpArgs& a) { SetLives(a.get_int(0)); });
 }

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "common/keys.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
-#include "play/keys.hpp"
 
 namespace {
 

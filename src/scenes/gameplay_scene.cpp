@@ -45,6 +45,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/scene_names.hpp"
 #include "content/assets.hpp"
 #include "home/ambience.hpp"
 #include "platform/core/log.hpp"
@@ -54,6 +55,7 @@
 #include "play/movement.hpp"
 #include "progression/revive_manager.hpp"
 #include "scenes/gameplay_parts.hpp"
+#include "scenes/player_actor.hpp"
 #include "world/blood_splatter.hpp"
 #include "world/camera_follow.hpp"
 #include "world/collision_detection.hpp"
@@ -511,95 +513,31 @@ void build_player(Night& n, const night::Hud& hud) {
   tw::GameObject& spawns = s.create_object("spawnParent");
   add_points(s, spawns, n.map.spawn_points);
 
-  tw::GameObject& p = s.create_object("Player");
-  p.tag = "Player";
-  const Vec2 start = n.map.spawn_points.empty() ? Vec2{} : n.map.spawn_points[0].pos;
-  p.transform().set_position({start.x, start.y, 0});
-  auto& body = p.add_component<tw::Rigidbody2D>();
-  body.body_type = tw::BodyType::Dynamic;
-  body.fixed_rotation = true;
-  body.linear_damping = kPlayerDamping;
-  auto& feet = p.add_component<tw::CircleCollider2D>();
-  feet.radius = kPlayerRadius;
-  feet.offset = {0, 0.25f};
-  auto& anim = animator(p, night::player_controller());
-  auto& look = sprite(p, "player_south_idle", "Characters", 2);
-  auto& steps = audio(p, "footstep_forest", true, 0.6f, true);
-  auto& m = p.add_component<movement>();
-
-  // The weapon's circle. The controller's offsets run the other way round (north is -y, a
-  // flipped sprite +x), so the circle's object is turned half a turn: north lands north.
-  tw::GameObject& weapon = s.create_object("Weapon", &p);
-  weapon.tag = "Weapon";
-  weapon.transform().set_local_position({0, 0.5f, 0});
-  weapon.transform().set_local_euler_angles({0, 0, 180});
-  auto& axe = weapon.add_component<tw::CircleCollider2D>();
-  axe.is_trigger = true;
-  axe.radius = kWeaponRadius;
-
-  tw::GameObject& torch = s.create_object("Flashlight", &p);
-  torch.transform().set_local_position({0, 0.5f, 0});
-  torch.add_component<flashlight>();
-  auto& cone = point_light(torch, kTorchRange, kTorchIntensity, kTorchColor);
-  cone.point_light_outer_angle = kTorchOuterAngle;
-  cone.point_light_inner_angle = kTorchInnerAngle;
-  cone.point_light_inner_radius = 0.5f;
-  cone.falloff_intensity = 0.6f;
-
-  tw::GameObject& progress = s.create_object("deathLight", &p);
-  progress.transform().set_local_position({0, 0.4f, 0});
-  point_light(progress, kProgressLightRange, kProgressLightIntensity, Color{0.95f, 0.75f, 0.55f, 1});
-
-  tw::GameObject& glow = s.create_object("PlayerGlow", &p);
-  glow.transform().set_local_position({0, 0.5f, 0});
-  point_light(glow, kPlayerGlowRange, kPlayerGlowIntensity, Color{0.8f, 0.85f, 1.0f, 1});
-
-  tw::GameObject& swing = s.create_template("AttackAnim");
-  sprite(swing, "swing_fx", "Characters", 3);
-  animator(swing, night::swing_controller());
-  swing.add_component<HideAfter>().seconds = 0.35f;
-
-  auto blood = std::make_shared<SpriteSheet>();
-  blood->sprites.resize(1);
-  for (int k = 0; k < 4; ++k) blood->sprites[0].myArray.push_back(tw::content::sprite("blood_" + std::to_string(k)));
-
-  m.spawnParent = &spawns;
-  m.audioS = &steps;
-  m.deathSound = tw::content::clip("death");
-  m.swingSound = tw::content::clip("swing");
-  m.hearbeat = tw::content::clip("heartbeat");
-  m.rainFootsteps = tw::content::clip("footstep_rain");
-  m.happyBirthDay = tw::content::clip("happy_birthday");
-  m.stabSound = tw::content::clip("stab");
-  m.axe = &axe;
-  m.dynamicJ = hud.joystick;
-  m.rb = &body;
-  m.anim = &anim;
-  m.spriteR = &look;
-  m.cam = n.camera->get_component<tw::Camera>();
-  m.deathLight = &progress;
-  m.AttackAnim = &swing;
-  m.spriteS = blood;
-  m.baseSpeed = kPlayerSpeed;
-  m.speed = kPlayerSpeed;
-  m.maxLives = kMaxLives;
-  m.knockbackTime = kKnockbackTime;
-  m.minBleedingOffset = kMinBleeding;
-  m.maxBleedingOffset = kMaxBleeding;
-  m.attackSpeed = 1;
-  m.eyeDuration = 0;
-  m.pages2 = 5;  // night 1's count, kept when no night is stored
-
-  auto& revive = p.add_component<ReviveManager>();
-  revive.countdownText = hud.countdown;
-  revive.reviveButton = hud.revive;
-  revive.reviveButtonText = hud.reviveText;
-  revive.player = &m;
-
-  n.player = &p;
-  n.controller = &m;
-  n.camera->get_component<camera>()->m_Target = &p;
-  n.camera->transform().set_position({start.x, start.y, -10});
+  PlayerDef def;
+  def.position = n.map.spawn_points.empty() ? Vec2{} : n.map.spawn_points[0].pos;
+  def.speed = kPlayerSpeed;
+  def.damping = kPlayerDamping;
+  def.radius = kPlayerRadius;
+  def.maxLives = kMaxLives;
+  def.knockbackTime = kKnockbackTime;
+  def.minBleedingOffset = kMinBleeding;
+  def.maxBleedingOffset = kMaxBleeding;
+  def.weaponRadius = kWeaponRadius;
+  def.torch = {kTorchRange, kTorchIntensity, kTorchColor};
+  def.torchOuterAngle = kTorchOuterAngle;
+  def.torchInnerAngle = kTorchInnerAngle;
+  def.progressLight = {kProgressLightRange, kProgressLightIntensity, Color{0.95f, 0.75f, 0.55f, 1}};
+  def.glow = {kPlayerGlowRange, kPlayerGlowIntensity, Color{0.8f, 0.85f, 1.0f, 1}};
+  def.pages = 5;  // night 1's count, kept when no night is stored
+  def.camera = n.camera;
+  def.spawnParent = &spawns;
+  def.joystick = hud.joystick;
+  def.reviveCountdown = hud.countdown;
+  def.reviveButton = hud.revive;
+  def.reviveButtonText = hud.reviveText;
+  const PlayerActor player = build_player_actor(s, def);
+  n.player = player.object;
+  n.controller = player.controller;
 }
 
 Golem& build_giant(Night& n, const char* name, const tw::content::GiantPath& path, tw::GameObject& splatter) {
@@ -897,6 +835,6 @@ void build_gameplay_scene(tw::Scene& s, const std::string& map_path) {
 }
 
 void register_gameplay_scene(tw::Engine& engine) {
-  engine.register_scene("Gameplay",
+  engine.register_scene(scene_names::kGameplay,
                         [](tw::Scene& s) { build_gameplay_scene(s, tw::content::default_forest_map_path()); });
 }

@@ -2,11 +2,12 @@
 
 #include <string>
 
+#include "common/keys.hpp"
+#include "common/scene_names.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
-#include "play/keys.hpp"
 #include "play/load_game.hpp"
 #include "play/scene_changer.hpp"
 
@@ -48,7 +49,7 @@ PlaceholderScene& build(tw::Scene& s, const std::string& message) {
 
 void build_menu(tw::Scene& s) {
   PlaceholderScene& p = build(s, "Menu: the main menu comes here. Press any key to start the night at home.");
-  p.next = "BedRoom";
+  p.next = scene_names::kBedRoom;
   p.waitForInput = true;
 }
 
@@ -56,7 +57,7 @@ void build_bed_room(tw::Scene& s) {
   const int night = tw::prefs().get_int(keys::kLevel);
   PlaceholderScene& p =
       build(s, "BedRoom: the home comes here (night " + std::to_string(night) + " next). Press any key to go to the night.");
-  p.next = "Gameplay";
+  p.next = scene_names::kGameplay;
   p.waitForInput = true;
 }
 
@@ -65,7 +66,7 @@ void build_count_rewards(tw::Scene& s) {
   PlaceholderScene& p = build(s, "CountRewards: the soul reward screen comes here (dogs killed " +
                                      std::to_string(store.get_int(keys::kDogsKilled)) + ", night " +
                                      std::to_string(store.get_int(keys::kLevel)) + " next); nothing is banked yet.");
-  p.next = "BedRoom";
+  p.next = scene_names::kBedRoom;
 }
 
 void build_the_void(tw::Scene& s) {
@@ -76,14 +77,14 @@ void build_the_void(tw::Scene& s) {
   PlaceholderScene& p =
       build(s, std::string("TheVoid: the end scene with the knife comes here; ") +
                    (last ? "the end sequence follows, then the menu." : "taking the knife leads to the last night."));
-  p.next = last ? "Menu" : "BedRoom";
+  p.next = last ? scene_names::kMenu : scene_names::kBedRoom;
   p.delay = 4.0f;
 }
 
 void build_death_tip(tw::Scene& s) {
   const int code = tw::prefs().get_int(keys::kDeathScene);
   PlaceholderScene& p = build(s, "DeathTip: the death picture comes here (kill code " + std::to_string(code) + ").");
-  p.next = "BedRoom";
+  p.next = scene_names::kBedRoom;
 }
 
 }  // namespace
@@ -119,9 +120,10 @@ void PlaceholderScene::MoveOn() {
   }
   done = true;
   // Stand-in for the knife after night 3, which stores the last night on its way home.
-  if (scene().name() == "TheVoid" && next == "BedRoom") LoadGame::Save(tw::prefs().get_int(keys::kLevel) + 1);
+  if (scene().name() == scene_names::kTheVoid && next == scene_names::kBedRoom)
+    LoadGame::Save(tw::prefs().get_int(keys::kLevel) + 1);
   // Stand-in for the menu's new game: a first launch starts at night 1.
-  if (scene().name() == "Menu" && !tw::prefs().has_key(keys::kLevel)) {
+  if (scene().name() == scene_names::kMenu && !tw::prefs().has_key(keys::kLevel)) {
     tw::log("Menu: no stored night, starting at night 1");
     LoadGame::Save(keys::kFirstNight);
   }
@@ -129,9 +131,9 @@ void PlaceholderScene::MoveOn() {
 }
 
 void register_placeholder_scenes(tw::Engine& engine) {
-  engine.register_scene("Menu", build_menu);
-  engine.register_scene("BedRoom", build_bed_room);
-  engine.register_scene("CountRewards", build_count_rewards);
-  engine.register_scene("TheVoid", build_the_void);
-  engine.register_scene("DeathTip", build_death_tip);
+  engine.register_scene(scene_names::kMenu, build_menu);
+  engine.register_scene(scene_names::kBedRoom, build_bed_room);
+  engine.register_scene(scene_names::kCountRewards, build_count_rewards);
+  engine.register_scene(scene_names::kTheVoid, build_the_void);
+  engine.register_scene(scene_names::kDeathTip, build_death_tip);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "common/scene_names.hpp"
 #include "content/assets.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -163,4 +164,6 @@ void build_player_test(tw::Scene& s) {
 
 }  // namespace
 
-void register_player_test_scene(tw::Engine& engine) { engine.register_scene("PlayerTest", build_player_test); }
+void register_player_test_scene(tw::Engine& engine) {
+  engine.register_scene(scene_names::kPlayerTest, build_player_test);
+}

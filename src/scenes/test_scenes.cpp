@@ -1,7 +1,14 @@
 #include "scenes/test_scenes.hpp"
 
+#include <memory>
+
+#include "common/scene_names.hpp"
+#include "content/assets.hpp"
+#include "platform/anim/animator.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/log.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/render/render_components.hpp"
 
 void ConsoleProbe::fields(tw::Fields& f) {
   f.add("count", count);
@@ -32,7 +39,24 @@ void ConsoleProbe::fields(tw::Fields& f) {
   f.op("Reset", [this] { Reset(); });
   f.op("Shout", [this] { Shout(); });
   f.op("Vanish", [this] { Vanish(); });
+  f.add("speedAtWake", speedAtWake);
   f.op("Hush", [this] { Hush(); });
+  f.op("Add",
+       {tw::param_int("n"), tw::param_float("scale", "1"), tw::param_bool("loud", "false"),
+        tw::param_enum("m", {"Idle", "Busy", "Done"}, "Idle"), tw::param_string("note", "")},
+       [this](const tw::OpArgs& a) {
+         Add(a.get_int(0), a.get_float(1), a.get_bool(2), static_cast<Mode>(a.get_enum(3)), a.get_string(4));
+       });
+}
+
+void ConsoleProbe::awake() { speedAtWake = speed; }
+
+void ConsoleProbe::Add(int n, float scale, bool loud, Mode m, const std::string& note) {
+  count += n;
+  speed = scale;
+  flag = loud;
+  mode = m;
+  label = note;
 }
 
 void ConsoleProbe::start() {
@@ -100,8 +124,31 @@ void build_console_test(tw::Scene& s) {
   stored.tag = "Crate";
   stored.set_active(false);
   probe.target = &stored;
+
+  auto& ball = s.create_object("Ball");
+  ball.transform().set_position({3, 0, 0.5f});
+  auto& body = ball.add_component<tw::Rigidbody2D>();
+  body.linear_damping = 0;
+  ball.add_component<tw::CircleCollider2D>().radius = 0.25f;
+  ball.add_component<tw::SpriteRenderer>().sprite = tw::content::sprite("white");
+  auto anim = std::make_shared<tw::AnimatorController>();
+  anim->name = "ball";
+  anim->params = {{"rolling", tw::AnimParamType::Bool},
+                  {"bounces", tw::AnimParamType::Int},
+                  {"spin", tw::AnimParamType::Float, 0.5f},
+                  {"kick", tw::AnimParamType::Trigger}};
+  anim->states = {tw::AnimState{"rest"}, tw::AnimState{"roll"}};
+  tw::AnimTransition roll;
+  roll.from = "rest";
+  roll.to = "roll";
+  roll.conditions = {{"rolling", tw::AnimConditionMode::If}};
+  anim->transitions = {roll};
+  ball.add_component<tw::Animator>().controller = anim;
+  auto& sound = ball.add_component<tw::AudioSource>();
+  sound.clip = tw::content::clip("wind_loop");
+  sound.loop = true;
 }
 
 }  // namespace
 
-void register_test_scenes(tw::Engine& engine) { engine.register_scene("ConsoleTest", build_console_test); }
+void register_test_scenes(tw::Engine& engine) { engine.register_scene(scene_names::kConsoleTest, build_console_test); }

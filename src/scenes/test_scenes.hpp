@@ -1,7 +1,8 @@
 #pragma once
 // "ConsoleTest": a small scene for the console's own scripts and tests. A probe component
 // shows a field of every kind and a few operations; a handful of tagged and inactive objects
-// give the lookups something to find.
+// give the lookups something to find; "Ball" (a body, an animator, a sound, a sprite) gives the
+// moves and the views of runtime components something to act on.
 #include <vector>
 
 #include "platform/core/engine.hpp"
@@ -38,8 +39,10 @@ class ConsoleProbe : public tw::Component {
   bool waitDone = false;      // a sequence of 1 scaled second has ended
   bool realWaitDone = false;  // a sequence of 1 real second has ended
   int clicks = 0;
+  float speedAtWake = 0;  // `speed` as it stood at the create step
 
   void fields(tw::Fields& f) override;
+  void awake() override;
   void start() override;
   void update() override;
   void fixed_update() override;
@@ -49,6 +52,8 @@ class ConsoleProbe : public tw::Component {
   void Shout();
   void Vanish();
   void Hush();
+  // Takes one argument of every kind the console passes.
+  void Add(int n, float scale, bool loud, Mode m, const std::string& note);
 
  private:
   tw::Sequence WaitScaled();

@@ -6,12 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
+#include "platform/anim/animator.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/render/render_components.hpp"
 #include "scenes/test_scenes.hpp"
 
 using namespace tw;
@@ -99,6 +103,11 @@ TEST_F(ConsoleFixture, BadLinesAreExitTwoNamingTheLineAndNothingRuns) {
       {"pref forget Level", "unknown pref command"},
       {"mouse click 1 2", "down or up"},
       {"touch begin 0 5", "expected: touch begin|move"},
+      {"move Ball 1", "expected: move OBJECT X Y"},
+      {"move Ball to", "expected: move OBJECT X Y"},
+      {"load ConsoleTest with Probe ConsoleProbe count", "with OBJECT COMPONENT FIELD VALUE"},
+      {"load ConsoleTest and Probe ConsoleProbe count 1", "expected 'with'"},
+      {"pref reload now", "expected: pref reload"},
   };
   for (const auto& c : cases) {
     std::string script = std::string("call Probe ConsoleProbe Bump\nframes 1\n") + c.line + "\n";
@@ -131,6 +140,20 @@ TEST_F(ConsoleFixture, LinesThatCannotBeCarriedOutStopTheRunWithExitTwo) {
       {"expect Probe ConsoleProbe offset == (1, 2, 3, 4)", "expected (x, y)"},
       {"expect Probe ConsoleProbe count == lots", "must be a number"},
       {"touch end 4", "touch 4 has not begun"},
+      {"expect Ball Animator param.jump == true", "no parameter 'jump' (rolling, bounces, spin, kick)"},
+      {"set Ball AudioSource playing true", "'playing' is read only"},
+      {"set Ball SpriteRenderer sprite \"black\"", "'sprite' is read only"},
+      {"expect Probe ConsoleProbe count.x == 1", "'count' is not a vector or a colour"},
+      {"expect Probe ConsoleProbe offset.z == 1", "'z' is not an axis of field 'offset'"},
+      {"call Probe ConsoleProbe Add", "argument 'n' is missing"},
+      {"call Probe ConsoleProbe Add 1 2 true Idle x extra", "takes 5 arguments, got 6"},
+      {"call Probe ConsoleProbe Add one", "argument 'n' must be a whole number"},
+      {"call Probe ConsoleProbe Add 1 2 maybe", "argument 'loud' must be true or false"},
+      {"call Probe ConsoleProbe Add 1 2 true Sleeping", "not a value of field 'm' (Idle, Busy, Done)"},
+      {"call Probe ConsoleProbe Bump 3", "ConsoleProbe.Bump takes no arguments"},
+      {"move Nobody 1 2", "no object 'Nobody'"},
+      {"move Ball to Nobody", "no object 'Nobody'"},
+      {"load ConsoleTest with Nobody ConsoleProbe count 1", "no object 'Nobody'"},
   };
   for (const auto& c : cases) {
     Outcome r = run(std::string("frames 1\n") + c.line + "\ncall Probe ConsoleProbe Bump\n");
@@ -169,6 +192,17 @@ TEST_F(ConsoleFixture, EveryExpectationCanFail) {
       {"expect-active Probe true", "expect-active Probe false", "/ true"},
       {"expect-pref Level == missing", "expect-pref Level == 0", "/ missing"},
       {"expect-no-log \"never written\"", "expect-log \"never written\"", "/ none in"},
+      {"expect Ball Transform position.x == 3", "expect Ball Transform position.x < 3", "/ 3"},
+      {"expect Probe ConsoleProbe tint.b == 0.25", "expect Probe ConsoleProbe tint.b == 0.5", "/ 0.25"},
+      {"expect Ball Animator param.spin == 0.5", "expect Ball Animator param.spin > 0.5", "/ 0.5"},
+      {"expect Ball Animator param.rolling == false", "expect Ball Animator param.rolling == true", "/ false"},
+      {"expect Ball Animator state == \"rest\"", "expect Ball Animator state == \"roll\"", "/ \"rest\""},
+      {"expect Ball AudioSource playing == false", "expect Ball AudioSource playing == true", "/ false"},
+      {"expect Ball SpriteRenderer sprite == \"white\"", "expect Ball SpriteRenderer sprite == \"black\"",
+       "/ \"white\""},
+      {"expect Ball Animator enabled == true", "expect Ball Animator enabled == false", "/ true"},
+      {"expect-count Ball/AudioSource == 1", "expect-count Ball/AudioSource == 0", "/ 1"},
+      {"expect-count Probe/arm == 1", "expect-count Probe/Animator == 1", "/ 0"},
   };
   for (const auto& c : cases) {
     Outcome ok = run(std::string("frames 1\n") + c.holds + "\n");
@@ -275,3 +309,102 @@ TEST_F(ConsoleFixture, ScriptThatCannotBeReadIsExitTwoWithTheReason) {
   ::unlink(pipe.c_str());
   ::rmdir(tmpl.c_str());
 }
+
+// What a script sees and writes beyond the component's own field list.
+TEST_F(ConsoleFixture, EnabledFlagsAxesAnimatorParametersAndSoundsReadAndWrite) {
+  Outcome r =
+      run("frames 1\n"
+          "set Ball SpriteRenderer enabled false\n"
+          "set Ball Transform position.y 2\n"
+          "set Probe ConsoleProbe offset.x 7\n"
+          "set Ball Animator param.bounces 3\n"
+          "set Ball Animator param.rolling true\n"
+          "set Ball Animator param.kick true\n"
+          "call Ball AudioSource play\n"
+          "frames 1\n"
+          "expect Ball Transform position == (3, 2, 0.5)\n"
+          "expect Ball Animator state == \"roll\"\n"
+          "expect Ball Animator param.bounces == 3\n"
+          "expect Ball Animator param.kick == true\n"
+          "expect Ball AudioSource playing == true\n"
+          "set Ball AudioSource time 0.25\n"
+          "expect Ball AudioSource time == 0.25\n"
+          "call Ball AudioSource pause\n"
+          "expect Ball AudioSource paused == true\n"
+          "set Ball Animator param.kick false\n"
+          "expect Ball Animator param.kick == false\n");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  GameObject* ball = engine.scene()->find("Ball");
+  EXPECT_FALSE(ball->get_component<SpriteRenderer>()->enabled());
+  EXPECT_EQ(probe()->offset, Vec2(7, 2));
+  EXPECT_EQ(ball->get_component<Animator>()->get_integer("bounces"), 3);
+}
+
+TEST_F(ConsoleFixture, CallPassesArgumentsOfEveryKindWithDefaultsForTheRest) {
+  Outcome r = run("call Probe ConsoleProbe Add 3 2.5 true Busy \"two words\"\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(probe()->count, 3);
+  EXPECT_FLOAT_EQ(probe()->speed, 2.5f);
+  EXPECT_TRUE(probe()->flag);
+  EXPECT_EQ(probe()->mode, ConsoleProbe::Mode::Busy);
+  EXPECT_EQ(probe()->label, "two words");
+  r = run("call Probe ConsoleProbe Add -1\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(probe()->count, 2);
+  EXPECT_FLOAT_EQ(probe()->speed, 1.0f);
+  EXPECT_FALSE(probe()->flag);
+  EXPECT_EQ(probe()->mode, ConsoleProbe::Mode::Idle);
+  EXPECT_EQ(probe()->label, "");
+  r = run("call Probe ConsoleProbe Add 0 1 false 2 bare\n");  // an enum by index, a bare string
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(probe()->mode, ConsoleProbe::Mode::Done);
+  EXPECT_EQ(probe()->label, "bare");
+}
+
+// A move is a jump of the object and its body: a move the body was asked for before does not
+// pull it back, and the body stays there through the next steps.
+TEST_F(ConsoleFixture, MoveTakesTheObjectAndItsBodyThere) {
+  GameObject* ball = engine.scene()->find("Ball");
+  auto* body = ball->get_component<Rigidbody2D>();
+  engine.run_frames(2);
+  body->move_position({10, 10});
+  Outcome r = run("move Ball 5 -1\nframes 5\nexpect Ball Transform position == (5, -1, 0.5)\n");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NEAR(body->position().x, 5, 1e-4);
+  EXPECT_NEAR(body->position().y, -1, 1e-4);
+  r = run("move Ball to Crate\nframes 2\nexpect Ball Transform position == (0, 1, 0.5)\n");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+}
+
+TEST_F(ConsoleFixture, LoadWithSetsFieldsBeforeTheCreateSteps) {
+  Outcome r =
+      run("load ConsoleTest with Probe ConsoleProbe speed 4 with Probe ConsoleProbe label \"a with b\" "
+          "with Ball Transform position (1, 1)\n"
+          "expect Probe ConsoleProbe speedAtWake == 4\n"
+          "expect Probe ConsoleProbe label == \"a with b\"\n"
+          "expect Ball Transform position == (1, 1)\n");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  r = run("load ConsoleTest\nexpect Probe ConsoleProbe speedAtWake == 1.5\n");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+}
+
+// `pref reload` reads the file again: what was not saved is gone, as after a restart.
+TEST_F(ConsoleFixture, PrefReloadDropsWhatWasNotSaved) {
+  char dir[] = "/tmp/tw_console_prefs_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/prefs.json";
+  {
+    Prefs file(path);
+    set_prefs(&file);
+    Outcome r =
+        run("pref int Level 3\npref save\npref int Level 4\npref int Souls 2\npref reload\n"
+            "expect-pref Level == 3\nexpect-pref Souls == missing\n");
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    set_prefs(&store);
+  }
+  std::remove(path.c_str());
+  std::remove((path + ".bak").c_str());
+  std::remove((path + ".lock").c_str());
+  rmdir(dir);
+}
+

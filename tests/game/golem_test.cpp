@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "common/keys.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
-#include "play/keys.hpp"
 #include "play/movement.hpp"
 #include "world/collision_detection.hpp"
 

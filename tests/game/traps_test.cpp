@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/keys.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/audio/audio_engine.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -13,7 +14,6 @@
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
 #include "platform/core/random.hpp"
-#include "play/keys.hpp"
 #include "play/movement.hpp"
 
 namespace {

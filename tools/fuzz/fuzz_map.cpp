@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "common/scene_names.hpp"
 #include "content/map_data.hpp"
 #include "platform/audio/audio_service.hpp"
 #include "platform/core/engine.hpp"
@@ -87,9 +88,9 @@ struct Night {
   Night() {
     tw::set_prefs(&store);
     engine.add_service(&audio);
-    engine.register_scene("Gameplay", [this](tw::Scene& s) { build_gameplay_scene(s, map); });
-    engine.register_scene("CountRewards", [](tw::Scene&) {});
-    engine.register_scene("BedRoom", [](tw::Scene&) {});
+    engine.register_scene(scene_names::kGameplay, [this](tw::Scene& s) { build_gameplay_scene(s, map); });
+    engine.register_scene(scene_names::kCountRewards, [](tw::Scene&) {});
+    engine.register_scene(scene_names::kBedRoom, [](tw::Scene&) {});
     engine.register_scene("Empty", [](tw::Scene&) {});
   }
 };
@@ -224,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g_night->store.delete_all();
   g_night->store.set_int("Level", static_cast<int>(h % 8));
   g_night->map = std::move(map);
-  check(g_night->engine.load_now("Gameplay"), "the night did not load");
+  check(g_night->engine.load_now(scene_names::kGameplay), "the night did not load");
   g_night->engine.run_frames(5);
   g_night->engine.load_now("Empty");
   return 0;

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "app/lib/seams.hpp"
+#include "common/keys.hpp"
+#include "common/scene_names.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
 #include "platform/nav/agent.hpp"
@@ -17,7 +19,6 @@
 #include "platform/nav/nav_grid.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render_components.hpp"
-#include "play/keys.hpp"
 #include "play/movement.hpp"
 #include "world/dog.hpp"
 #include "world/golem.hpp"
@@ -214,10 +215,10 @@ void Autoplayer::end_frame(Scene* scene, double) {
   release_next_.clear();
   if (finished_) return;
   const std::string& name = engine_.scene_name();
-  if (in_night_ && name != "Gameplay") {
+  if (in_night_ && name != scene_names::kGameplay) {
     result_.game_s = engine_.time().time() - night_start_game_;
     note("the night is over: scene \"%s\"", name.c_str());
-    finish(name == "CountRewards" || name == "TheVoid" ? "won" : "lost");
+    finish(name == scene_names::kCountRewards || name == scene_names::kTheVoid ? "won" : "lost");
     return;
   }
   if (engine_.time().time() - (in_night_ ? night_start_game_ : 0) > limit_) {
@@ -225,7 +226,7 @@ void Autoplayer::end_frame(Scene* scene, double) {
     finish("timeout");
     return;
   }
-  if (!scene || name != "Gameplay") return;
+  if (!scene || name != scene_names::kGameplay) return;
   if (!in_night_) {
     in_night_ = true;
     night_start_game_ = engine_.time().time();

@@ -4,17 +4,22 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <ostream>
 #include <sstream>
 #include <vector>
 
 #include "app/lib/prefs_port.hpp"
+#include "platform/anim/animator.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/files.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/random.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/render/render_components.hpp"
+#include "platform/render/ui.hpp"
 
 namespace tw {
 
@@ -177,9 +182,20 @@ class FieldFinder : public FieldVisitor {
       this->op = op;
     }
   }
+  void visit_op_args(const char* name, const std::vector<OpParam>& params,
+                     const std::function<void(const OpArgs&)>& op) override {
+    if (!found_op_args && name_ == name) {
+      found_op_args = true;
+      this->params = params;
+      this->op_args = op;
+    }
+  }
   bool found_field = false;
   bool found_op = false;
+  bool found_op_args = false;
   std::function<void()> op;
+  std::vector<OpParam> params;
+  std::function<void(const OpArgs&)> op_args;
 
  private:
   std::string name_;
@@ -300,13 +316,107 @@ class Console {
     return t;
   }
 
-  // Runs fn on the named field; an unknown field is a bad line.
+  // Runs fn on the named field; an unknown field is a bad line. Beyond the component's own list:
+  // one axis of a vector or colour ("position.x", "color.a"), an animator's parameters
+  // ("param.dead"), and the extra views of extra_field.
   void with_field(const Target& t, const std::string& field, const std::function<void(const FieldRef&)>& fn) {
+    if (t.comp && field.rfind("param.", 0) == 0)
+      if (auto* a = dynamic_cast<Animator*>(t.comp)) return with_animator_param(*a, field.substr(6), fn);
+    const std::size_t dot = field.rfind('.');
+    if (dot != std::string::npos && dot + 2 == field.size() && dot > 0) {
+      const std::string base = field.substr(0, dot);
+      const char axis = field.back();
+      return with_field(t, base, [&](const FieldRef& f) {
+        int index = -1;
+        if (f.kind == FieldKind::Vec2 || f.kind == FieldKind::Vec3) {
+          const char* axes = f.kind == FieldKind::Vec2 ? "xy" : "xyz";
+          if (const char* p = std::strchr(axes, axis)) index = static_cast<int>(p - axes);
+        } else if (f.kind == FieldKind::Color) {
+          if (const char* p = std::strchr("rgba", axis)) index = static_cast<int>(p - "rgba");
+        } else {
+          bad("field '" + base + "' is not a vector or a colour");
+        }
+        if (index < 0) bad("'" + std::string(1, axis) + "' is not an axis of field '" + base + "'");
+        // Vec2, Vec3 and Color are plain floats; a write lands in the field (or in the
+        // transform's copy, which is written back).
+        fn(FieldRef{FieldKind::Float, static_cast<float*>(f.ptr) + index});
+      });
+    }
     if (!t.comp) return with_transform_field(t.go->transform(), field, fn);
     FieldFinder finder(field, fn);
     Fields f(finder);
     t.comp->fields(f);
-    if (!finder.found_field) bad(std::string(t.type()) + " has no field '" + field + "'");
+    if (finder.found_field) return;
+    if (extra_field(*t.comp, field, fn)) return;
+    bad(std::string(t.type()) + " has no field '" + field + "'");
+  }
+
+  // A value seen through a copy: fn may write the copy; set (nullptr: read only) takes it back.
+  template <class T>
+  static void through_copy(T value, FieldKind kind, const std::string& name,
+                           const std::function<void(const FieldRef&)>& fn, const std::function<void(T)>& set) {
+    const T before = value;
+    fn(FieldRef{kind, &value});
+    if (value == before) return;
+    if (!set) bad("field '" + name + "' is read only");
+    set(value);
+  }
+
+  // Views of a component's state that are not in its field list: the enabled flag of every
+  // component, an audio source's playing, paused and time, the sprite's name on a renderer or
+  // an image.
+  static bool extra_field(Component& c, const std::string& field, const std::function<void(const FieldRef&)>& fn) {
+    if (field == "enabled") {
+      through_copy<bool>(c.enabled(), FieldKind::Bool, field, fn, [&c](bool v) { c.set_enabled(v); });
+      return true;
+    }
+    if (auto* a = dynamic_cast<AudioSource*>(&c)) {
+      if (field == "playing") return through_copy<bool>(a->is_playing(), FieldKind::Bool, field, fn, nullptr), true;
+      if (field == "paused") return through_copy<bool>(a->is_paused(), FieldKind::Bool, field, fn, nullptr), true;
+      if (field == "time") {
+        through_copy<float>(a->time(), FieldKind::Float, field, fn, [a](float v) { a->set_time(v); });
+        return true;
+      }
+    }
+    SpriteRef sprite;
+    bool has_sprite = false;
+    if (auto* r = dynamic_cast<SpriteRenderer*>(&c)) sprite = r->sprite, has_sprite = true;
+    if (auto* i = dynamic_cast<Image*>(&c)) sprite = i->sprite, has_sprite = true;
+    if (has_sprite && field == "sprite") {
+      through_copy<std::string>(sprite ? sprite->name : std::string("null"), FieldKind::String, field, fn, nullptr);
+      return true;
+    }
+    return false;
+  }
+
+  // An animator parameter by name, of its own kind (a trigger reads as a bool; writing true sets
+  // it, false resets it).
+  static void with_animator_param(Animator& a, const std::string& name,
+                                  const std::function<void(const FieldRef&)>& fn) {
+    const AnimParam* param = nullptr;
+    std::string names;
+    if (a.controller)
+      for (const AnimParam& p : a.controller->params) {
+        if (p.name == name) param = &p;
+        names += (names.empty() ? "" : ", ") + p.name;
+      }
+    if (!param) bad("the Animator has no parameter '" + name + "' (" + (names.empty() ? "none" : names) + ")");
+    const std::string field = "param." + name;
+    switch (param->type) {
+      case AnimParamType::Bool:
+        return through_copy<bool>(a.get_bool(name), FieldKind::Bool, field, fn, [&](bool v) { a.set_bool(name, v); });
+      case AnimParamType::Trigger:
+        return through_copy<bool>(a.get_bool(name), FieldKind::Bool, field, fn, [&](bool v) {
+          if (v) a.set_trigger(name);
+          else a.reset_trigger(name);
+        });
+      case AnimParamType::Int:
+        return through_copy<int>(a.get_integer(name), FieldKind::Int, field, fn,
+                                 [&](int v) { a.set_integer(name, v); });
+      case AnimParamType::Float:
+        return through_copy<float>(a.get_float(name), FieldKind::Float, field, fn,
+                                   [&](float v) { a.set_float(name, v); });
+    }
   }
 
   static void with_transform_field(Transform& tr, const std::string& field,
@@ -347,6 +457,7 @@ class Console {
   void exec(const Line& l, bool dry) {
     const std::string& cmd = l.tokens[0].text;
     if (cmd == "load") return cmd_load(l, dry);
+    if (cmd == "move") return cmd_move(l, dry);
     if (cmd == "seed") {
       need(l, 1, "seed N");
       long long v = parse_whole(arg(l, 1), "the seed", 0);
@@ -443,8 +554,10 @@ class Console {
     bad("unknown command '" + cmd + "'");
   }
 
+  // load SCENE [with OBJECT COMPONENT FIELD VALUE]...: each `with` writes a field of the built
+  // scene before its create steps run (values that components read when they wake).
   void cmd_load(const Line& l, bool dry) {
-    need(l, 1, "load SCENE");
+    need_at_least(l, 1, "load SCENE [with OBJECT COMPONENT FIELD VALUE]...");
     const std::string& name = arg(l, 1);
     // Scenes are registered before a script runs, so a misspelt one is caught up front.
     if (!engine_.has_scene(name)) {
@@ -452,11 +565,64 @@ class Console {
       for (const auto& n : engine_.scene_names()) known += (known.empty() ? "" : ", ") + n;
       bad("no scene \"" + name + "\" (known: " + known + ")");
     }
-    if (!dry) engine_.load_now(name);
+    struct Preset {
+      std::string object, component, field, value;
+    };
+    std::vector<Preset> presets;
+    std::size_t i = 2;
+    while (i < l.tokens.size()) {
+      if (l.tokens[i].quoted || arg(l, i) != "with")
+        bad("expected 'with' after the scene name, got '" + arg(l, i) + "'");
+      std::size_t end = i + 1;
+      while (end < l.tokens.size() && (l.tokens[end].quoted || arg(l, end) != "with")) ++end;
+      if (end - i < 5) bad("expected: with OBJECT COMPONENT FIELD VALUE");
+      std::size_t value_end = end < l.tokens.size() ? l.tokens[end].begin : l.text.size();
+      std::string value = l.text.substr(l.tokens[i + 4].begin, value_end - l.tokens[i + 4].begin);
+      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+      presets.push_back({arg(l, i + 1), arg(l, i + 2), arg(l, i + 3), value});
+      i = end;
+    }
+    if (dry) return;
+    if (presets.empty()) {
+      engine_.load_now(name);
+      return;
+    }
+    // Errors inside the load are kept and reported once the scene is in place.
+    std::string error;
+    engine_.load_now(name, [&](Scene&) {
+      for (const Preset& p : presets) {
+        try {
+          set_field(p.object, p.component, p.field, p.value);
+        } catch (const LineError& e) {
+          if (error.empty()) error = e.message;
+        }
+      }
+    });
+    if (!error.empty()) bad(error);
+  }
+
+  // move OBJECT X Y | move OBJECT to OTHER: the object and its body jump there (z kept), with
+  // nothing left of a move the body was asked for before.
+  void cmd_move(const Line& l, bool dry) {
+    need_at_least(l, 3, "move OBJECT X Y | move OBJECT to OTHER");
+    const bool to_object = l.tokens.size() == 4 && arg(l, 2) == "to";
+    if (!to_object) {
+      need(l, 3, "move OBJECT X Y | move OBJECT to OTHER");
+      point(l, 2);
+    }
+    if (dry) return;
+    GameObject& g = object_or_error(arg(l, 1));
+    Vec2 p = to_object ? object_or_error(arg(l, 3)).transform().position().xy() : point(l, 2);
+    const float z = g.transform().position().z;
+    g.transform().set_position({p.x, p.y, z});
+    if (auto* body = g.get_component<Rigidbody2D>()) {
+      body->has_move_target_ = false;
+      body->set_position(p);
+    }
   }
 
   void cmd_pref(const Line& l, bool dry) {
-    need_at_least(l, 1, "pref int|float|delete|clear|save ...");
+    need_at_least(l, 1, "pref int|float|delete|clear|save|reload ...");
     const std::string& what = arg(l, 1);
     if (what == "int") {
       need(l, 3, "pref int KEY V");
@@ -476,8 +642,11 @@ class Console {
     } else if (what == "save") {
       need(l, 1, "pref save");
       if (!dry && !app::pref_save()) fail(l, "pref save", "the store could not be written (see the log)");
+    } else if (what == "reload") {
+      need(l, 1, "pref reload");
+      if (!dry) app::pref_reload();
     } else {
-      bad("unknown pref command '" + what + "' (int, float, delete, clear, save)");
+      bad("unknown pref command '" + what + "' (int, float, delete, clear, save, reload)");
     }
   }
 
@@ -559,7 +728,7 @@ class Console {
   }
 
   void cmd_call(const Line& l, bool dry) {
-    need(l, 3, "call OBJECT COMPONENT OPERATION");
+    need_at_least(l, 3, "call OBJECT COMPONENT OPERATION [ARGUMENT]...");
     if (dry) return;
     GameObject& g = object_or_error(arg(l, 1));
     Target t = target_or_error(g, arg(l, 2), arg(l, 1));
@@ -567,20 +736,84 @@ class Console {
     FieldFinder finder(arg(l, 3), [](const FieldRef&) {});
     Fields f(finder);
     t.comp->fields(f);
+    const std::size_t given = l.tokens.size() - 4;
+    // An operation may be listed both ways; arguments choose the one that takes them.
+    if (finder.found_op_args && (given > 0 || !finder.found_op)) {
+      OpArgs args = parse_args(l, 4, finder.params, arg(l, 2) + "." + arg(l, 3));
+      finder.op_args(args);  // after the visit: the operation may destroy or add components
+      return;
+    }
     if (!finder.found_op) bad(arg(l, 2) + " has no operation '" + arg(l, 3) + "'");
-    finder.op();  // after the visit: the operation may destroy or add components
+    if (given > 0) bad(arg(l, 2) + "." + arg(l, 3) + " takes no arguments");
+    finder.op();
+  }
+
+  static std::string signature(const std::string& op, const std::vector<OpParam>& params) {
+    std::string s = op + "(";
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      if (i) s += ", ";
+      s += params[i].name;
+      if (params[i].fallback) s += " = " + std::string(params[i].fallback);
+    }
+    return s + ")";
+  }
+
+  // The arguments from token `first` on, checked against the parameters: numbers, true/false,
+  // enum names (or indices), strings quoted or bare.
+  static OpArgs parse_args(const Line& l, std::size_t first, const std::vector<OpParam>& params,
+                           const std::string& op) {
+    const std::size_t given = l.tokens.size() - first;
+    if (given > params.size())
+      bad(signature(op, params) + " takes " + std::to_string(params.size()) + " arguments, got " +
+          std::to_string(given));
+    OpArgs args;
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      const OpParam& p = params[i];
+      if (i >= given && !p.fallback) bad(signature(op, params) + ": argument '" + p.name + "' is missing");
+      const std::string text = i < given ? l.tokens[first + i].text : std::string(p.fallback);
+      const std::string what = std::string("argument '") + p.name + "'";
+      OpArgs::Value v;
+      switch (p.kind) {
+        case FieldKind::Int: {
+          long n = parse_whole(text, what.c_str(), -2147483647L - 1);
+          if (n > 2147483647L) bad(what + " does not fit an int");
+          v.number = static_cast<double>(n);
+          break;
+        }
+        case FieldKind::Float:
+        case FieldKind::Double: v.number = parse_number(text, what.c_str()); break;
+        case FieldKind::Bool:
+          if (text != "true" && text != "false") bad(what + " must be true or false, got '" + text + "'");
+          v.number = text == "true" ? 1 : 0;
+          break;
+        case FieldKind::Enum: {
+          FieldRef f{FieldKind::Enum, nullptr};
+          f.enum_names = p.enum_names.data();
+          f.enum_count = static_cast<int>(p.enum_names.size());
+          v.number = check_enum(f, text, p.name);
+          break;
+        }
+        default: v.text = text; break;
+      }
+      args.values.push_back(std::move(v));
+    }
+    return args;
   }
 
   void cmd_set(const Line& l, bool dry) {
     need_at_least(l, 4, "set OBJECT COMPONENT FIELD VALUE");
     if (dry) return;
-    GameObject& g = object_or_error(arg(l, 1));
-    Target t = target_or_error(g, arg(l, 2), arg(l, 1));
-    std::string value = rest(l, 4);
-    with_field(t, arg(l, 3), [&](const FieldRef& f) {
-      if (f.kind == FieldKind::RefList) bad("field '" + arg(l, 3) + "' is a list and cannot be set from the console");
-      if (f.kind == FieldKind::Enum) check_enum(f, strip_quotes(value), arg(l, 3));
-      if (!field_from_text(f, value, &g)) bad("'" + value + "' is not a value for field '" + arg(l, 3) + "'");
+    set_field(arg(l, 1), arg(l, 2), arg(l, 3), rest(l, 4));
+  }
+
+  void set_field(const std::string& object, const std::string& component, const std::string& field,
+                 const std::string& value) {
+    GameObject& g = object_or_error(object);
+    Target t = target_or_error(g, component, object);
+    with_field(t, field, [&](const FieldRef& f) {
+      if (f.kind == FieldKind::RefList) bad("field '" + field + "' is a list and cannot be set from the console");
+      if (f.kind == FieldKind::Enum) check_enum(f, strip_quotes(value), field);
+      if (!field_from_text(f, value, &g)) bad("'" + value + "' is not a value for field '" + field + "'");
     });
   }
 
@@ -728,7 +961,18 @@ class Console {
       std::string type = sel.substr(5);
       s.visit_objects([&](GameObject& g) { count += counts(g) && g.find_component(type) != nullptr; });
     } else if (sel.find('/') != std::string::npos) {
-      count = s.find_path(sel, all) ? 1 : 0;
+      // "Player/axe" counts the object; "Player/AudioSource", when Player has no child of that
+      // name, counts Player's components of that type that are not on their way out.
+      if (s.find_path(sel, all)) {
+        count = 1;
+      } else {
+        const std::size_t slash = sel.rfind('/');
+        GameObject* owner = s.find_path(sel.substr(0, slash), all);
+        const std::string type = sel.substr(slash + 1);
+        if (owner && counts(*owner) && !owner->destroying())
+          for (const auto& c : owner->components())
+            if (type == c->type_name() && !c->destroying()) ++count;
+      }
     } else {
       s.visit_objects([&](GameObject& g) { count += counts(g) && g.name == sel; });
     }

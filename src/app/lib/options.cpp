@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "common/scene_names.hpp"
 #include "platform/core/engine.hpp"
 
 namespace tw {
@@ -127,16 +128,16 @@ ParseResult parse_options(const std::vector<std::string>& args, AppOptions& o) {
       return fail("unknown option '" + a + "'");
     }
   }
-  if (o.night && !o.scene.empty() && o.scene != "Gameplay")
+  if (o.night && !o.scene.empty() && o.scene != scene_names::kGameplay)
     return fail("--night opens \"Gameplay\"; it cannot be combined with --scene " + o.scene);
   if (o.autoplay_limit && !o.autoplay) return fail("--autoplay-limit needs --autoplay");
   return {};
 }
 
 std::string initial_scene(const Engine& engine, const AppOptions& o) {
-  if (o.night) return "Gameplay";
+  if (o.night) return scene_names::kGameplay;
   if (!o.scene.empty()) return o.scene;
-  for (const char* name : {"Menu", "Gameplay"})
+  for (const char* name : {scene_names::kMenu, scene_names::kGameplay})
     if (engine.has_scene(name)) return name;
   auto names = engine.scene_names();
   return names.empty() ? std::string() : names.front();

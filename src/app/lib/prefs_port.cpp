@@ -34,6 +34,10 @@ void pref_write_float(const std::string& key, float v) { prefs().set_float(key, 
 void pref_delete(const std::string& key) { prefs().delete_key(key); }
 void pref_clear() { prefs().delete_all(); }
 bool pref_save() { return prefs().save(); }
+void pref_reload() {
+  // An in-memory store has no file to read: loading would only empty it.
+  if (!prefs().in_memory()) prefs().load();
+}
 std::string prefs_location() { return prefs().path(); }
 
 }  // namespace tw::app

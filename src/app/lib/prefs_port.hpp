@@ -19,6 +19,9 @@ void pref_delete(const std::string& key);
 void pref_clear();
 // False when the store could not be written (the store logs why).
 bool pref_save();
+// Reads the store back from its file, dropping what was not saved (an in-memory store keeps
+// its values).
+void pref_reload();
 // Where the store lives ("" when in memory only).
 std::string prefs_location();
 

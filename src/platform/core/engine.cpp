@@ -53,6 +53,15 @@ bool Engine::load_now(const std::string& name) {
   return true;
 }
 
+bool Engine::load_now(const std::string& name, const std::function<void(Scene&)>& before_create) {
+  if (!has_scene(name)) {
+    log_error("Scene '" + name + "' couldn't be loaded: it is not registered");
+    return false;
+  }
+  do_load(name, &before_create);
+  return true;
+}
+
 Scene& Engine::load_empty(const std::string& name) {
   if (scene_) {
     for (EngineService* s : services_) s->scene_unloading(*scene_);
@@ -64,11 +73,12 @@ Scene& Engine::load_empty(const std::string& name) {
   return *scene_;
 }
 
-void Engine::do_load(const std::string& requested) {
+void Engine::do_load(const std::string& requested, const std::function<void(Scene&)>* before_create) {
   const std::string name = requested;  // may be pending_load_ itself, cleared just below
   pending_load_.clear();
   Scene& s = load_empty(name);
   builders_[name](s);
+  if (before_create && *before_create) (*before_create)(s);
   s.load();
   for (EngineService* svc : services_) svc->scene_loaded(s);
 }

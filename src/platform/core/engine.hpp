@@ -42,6 +42,10 @@ class Engine {
   // Requested loads happen at the end of the frame; load_now is for start-up and tests.
   void load_scene(const std::string& name);
   bool load_now(const std::string& name);
+  // The same, with a step between the builder and the scene's create steps: it sees the
+  // scene's objects as built, before any component has woken (tests and the console set
+  // authored values there).
+  bool load_now(const std::string& name, const std::function<void(Scene&)>& before_create);
   // A scene made by hand in a test: becomes the active scene at once.
   Scene& load_empty(const std::string& name);
 
@@ -79,8 +83,13 @@ class Engine {
   Time& time() { return time_; }
   Input& input() { return input_; }
 
+  // The game asks to close (a menu's quit control). The program's frame loop reads it and stops
+  // after the frame; nothing else changes.
+  void request_quit() { quit_requested_ = true; }
+  bool quit_requested() const { return quit_requested_; }
+
  private:
-  void do_load(const std::string& name);
+  void do_load(const std::string& name, const std::function<void(Scene&)>* before_create = nullptr);
 
   Time time_;
   Input input_;
@@ -90,6 +99,7 @@ class Engine {
   std::vector<EngineService*> services_;
   std::vector<std::unique_ptr<EngineService>> owned_;
   Engine* previous_ = nullptr;
+  bool quit_requested_ = false;
 };
 
 // Shortcuts for game code: the current engine's active scene, loads, time.

@@ -7,6 +7,8 @@
 //     f.add("playerState", playerState, {"Move", "Death", ...});
 //     f.add("target", target);   // a Ref<...>
 //     f.op("EndGame", [this] { EndGame(); });  // callable from the console
+//     f.op("death", {tw::param_int("killSC"), tw::param_string("killMessage", "")},
+//          [this](const tw::OpArgs& a) { death(a.get_int(0), a.get_string(1)); });
 //   }
 #include <functional>
 #include <initializer_list>
@@ -32,6 +34,46 @@ class RefListView {
   virtual RefBase& at(std::size_t i) = 0;
 };
 
+// A parameter of an operation called with arguments (console: `call OBJECT COMP OP 2 "text"`).
+// Kinds: Int, Float, Bool, String, Enum (by one of enum_names, or its index).
+struct OpParam {
+  const char* name = "";
+  FieldKind kind = FieldKind::Int;
+  std::vector<const char*> enum_names;
+  // The text used when the argument is left out; nullptr: the argument must be given.
+  // Optional parameters come after the required ones.
+  const char* fallback = nullptr;
+};
+
+inline OpParam param_int(const char* n, const char* fallback = nullptr) { return {n, FieldKind::Int, {}, fallback}; }
+inline OpParam param_float(const char* n, const char* fallback = nullptr) {
+  return {n, FieldKind::Float, {}, fallback};
+}
+inline OpParam param_bool(const char* n, const char* fallback = nullptr) { return {n, FieldKind::Bool, {}, fallback}; }
+inline OpParam param_string(const char* n, const char* fallback = nullptr) {
+  return {n, FieldKind::String, {}, fallback};
+}
+inline OpParam param_enum(const char* n, std::vector<const char*> names, const char* fallback = nullptr) {
+  return {n, FieldKind::Enum, std::move(names), fallback};
+}
+
+// The arguments of one call, already parsed to their parameters' kinds (an enum as its index).
+// Reading an index that was not declared, or as another kind, is a programming error caught by
+// the console's checks before the call, so the getters only read.
+class OpArgs {
+ public:
+  struct Value {
+    double number = 0;  // Int, Float, Bool (0/1), Enum (index)
+    std::string text;   // String
+  };
+  std::vector<Value> values;
+  int get_int(std::size_t i) const { return static_cast<int>(values.at(i).number); }
+  float get_float(std::size_t i) const { return static_cast<float>(values.at(i).number); }
+  bool get_bool(std::size_t i) const { return values.at(i).number != 0; }
+  int get_enum(std::size_t i) const { return static_cast<int>(values.at(i).number); }
+  const std::string& get_string(std::size_t i) const { return values.at(i).text; }
+};
+
 struct FieldRef {
   FieldKind kind;
   void* ptr = nullptr;
@@ -52,6 +94,13 @@ class FieldVisitor {
   // An operation without arguments that the console may call.
   virtual void visit_op(const char* name, const std::function<void()>& op) {
     (void)name;
+    (void)op;
+  }
+  // An operation that takes arguments.
+  virtual void visit_op_args(const char* name, const std::vector<OpParam>& params,
+                             const std::function<void(const OpArgs&)>& op) {
+    (void)name;
+    (void)params;
     (void)op;
   }
 };
@@ -91,6 +140,9 @@ class Fields {
   }
 
   void op(const char* n, const std::function<void()>& fn) { v_.visit_op(n, fn); }
+  void op(const char* n, const std::vector<OpParam>& params, const std::function<void(const OpArgs&)>& fn) {
+    v_.visit_op_args(n, params, fn);
+  }
 
   template <class T>
   void add(const char* n, std::vector<Ref<T>>& list) {

@@ -23,9 +23,9 @@ inline constexpr const char* kEyeBonus = "Eyebonus";
 inline constexpr const char* kSprintBonus = "Sprintbonus";
 
 // Read defaults where a reader differs from the store's own 0.
-inline constexpr int kLevelDefaultDayTitle = 1;          // the day title screen reads 1
-inline constexpr int kPerkLevelDefaultShop = 1;          // the shop reads a missing level as 1
-inline constexpr float kSprintBonusDefault = 1.5f;       // the gameplay manager's default multiplier
+inline constexpr int kLevelDefaultDayTitle = 1;     // the day title screen reads 1
+inline constexpr int kPerkLevelDefaultShop = 1;     // the shop reads a missing level as 1
+inline constexpr float kSprintBonusDefault = 1.5f;  // the gameplay manager's default multiplier
 
 // The last night; a stored night outside 1..kLastNight is clamped with a warning by its readers.
 inline constexpr int kFirstNight = 1;
