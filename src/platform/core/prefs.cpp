@@ -281,9 +281,16 @@ PrefsSource Prefs::load() {
   std::string btext;
   ReadStatus bstatus = fs_->read_file(backup, btext);
   if (bstatus != ReadStatus::Ok || !parse(btext, loaded, reason, backup, true)) {
+    if (status == ReadStatus::Missing) {
+      if (bstatus != ReadStatus::Missing) {
+        log_warning("Preferences file " + path_ + " is missing and its backup " + backup +
+                    " is not usable; starting empty");
+        add_notice("Your saved game was missing and its backup could not be read; a new game was started.");
+      }
+      return source_ = PrefsSource::Missing;
+    }
     if (bstatus != ReadStatus::Missing)
       log_warning("Preferences backup " + backup + " is not usable either; starting empty");
-    if (status == ReadStatus::Missing) return source_ = PrefsSource::Missing;
     add_notice("Your saved game could not be read; " +
                (aside.empty() ? std::string("it was left as it was") : "it was kept as " + aside) +
                " and a new game was started.");

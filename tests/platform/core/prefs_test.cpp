@@ -321,6 +321,17 @@ TEST_F(PrefsTest, CorruptBackupToo) {
   EXPECT_EQ(count_lines(LogLevel::Error), 1);
   EXPECT_TRUE(logged(LogLevel::Warning, "prefs.json.bak"));
   EXPECT_EQ(p.size(), 0u);
+
+  // With the file missing: an empty store, a warning, the backup left as it is.
+  fs::remove(file);
+  log_clear();
+  Prefs q(file + "2");
+  fs::rename(file + ".bak", file + "2.bak");
+  EXPECT_EQ(q.load(), PrefsSource::Missing);
+  EXPECT_EQ(count_lines(LogLevel::Error), 0);
+  EXPECT_TRUE(logged(LogLevel::Warning, "is missing and its backup"));
+  EXPECT_NE(q.notice().find("a new game was started"), std::string::npos);
+  EXPECT_EQ(slurp(file + "2.bak"), "{worse");
 }
 
 TEST_F(PrefsTest, OlderCorruptCopiesAreNeverReplaced) {
