@@ -2,7 +2,8 @@
 //
 //   tw_savecheck kill [--trials N] [--seed S] [--max-delay-us U] [--dir D]
 //     A child process saves in a loop (every key holds the number of its save, its generation)
-//     and reports each save that returned; it is killed with SIGKILL after a random delay. The
+//     and reports each save that returned; it is killed with SIGKILL after a random delay (up to
+//     the time a writer takes to its third save, measured first, unless U is given). The
 //     next start must find the last reported generation or the one after it (the save under way
 //     when the kill came), whole: never a mix of two, never the backup or an empty store, no
 //     error, and no temporary file left once it has started.
@@ -35,6 +36,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/files.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
@@ -59,6 +62,25 @@ int generation_of(const tw::Prefs& p) {
     if (p.get_int("k" + std::to_string(i), -2) != g) return -1;
   for (int i = 0; i < kFloats; ++i)
     if (p.get_float("f" + std::to_string(i), -1.0f) != static_cast<float>(g) + 0.5f) return -1;
+  return g;
+}
+
+std::string slurp(const fs::path& p);
+
+// The generation a backup file holds, read without opening a store on it; -1 when it is not
+// whole or not one generation.
+int backup_generation(const std::string& path) {
+  auto root = nlohmann::json::parse(slurp(path), nullptr, false);
+  if (!root.is_object() || !root.contains("ints") || !root["ints"].is_object() || !root.contains("floats")) return -1;
+  const auto& ints = root["ints"];
+  const auto& floats = root["floats"];
+  if (!ints.contains("gen") || !ints["gen"].is_number_integer()) return -1;
+  const int g = ints["gen"].get<int>();
+  if (ints.size() != 1 + kInts || floats.size() != kFloats) return -1;
+  for (const auto& v : ints)
+    if (!v.is_number_integer() || v.get<int>() != g) return -1;
+  for (const auto& v : floats)
+    if (!v.is_number() || v.get<double>() != g + 0.5) return -1;
   return g;
 }
 
@@ -148,9 +170,35 @@ struct Faults {
   }
 }
 
+// How long a writer takes from its start to its third save, in microseconds: kills spread over
+// that much time land in its start, in its first save (no backup yet) and in later ones, on an
+// idle machine and on a busy one alike.
+int time_three_saves(const fs::path& dir) {
+  const std::string path = (dir / "calibrate.json").string();
+  int fds[2];
+  if (::pipe(fds) != 0) return 8000;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    run_writer(path, fds[1]);
+  }
+  ::close(fds[1]);
+  int g = 0;
+  for (int n = 0; n < 3 && ::read(fds[0], &g, sizeof g) == static_cast<ssize_t>(sizeof g); ++n) {
+  }
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ::close(fds[0]);
+  for (const auto& n : names_in(dir)) fs::remove_all(dir / n);
+  return static_cast<int>(us.count());
+}
+
 int kill_test(int trials, unsigned long long seed, int max_delay_us, const std::string& base) {
   const fs::path dir = make_work_dir(base);
   const std::string path = (dir / "prefs.json").string();
+  if (max_delay_us <= 0) max_delay_us = time_three_saves(dir);
   std::mt19937_64 rng(seed);
   std::uniform_int_distribution<int> delay(0, max_delay_us);
   Faults fault;
@@ -197,6 +245,13 @@ int kill_test(int trials, unsigned long long seed, int max_delay_us, const std::
               std::to_string(reported));
       if (lines_at(tw::LogLevel::Error) + lines_at(tw::LogLevel::Warning) > 0)
         fault(at + "the next start complained:" + all_lines());
+      // The backup holds the save before (or, when the kill came between the backup's rename
+      // and the file's, the same save), whole.
+      if (found > 1) {
+        const int b = backup_generation(path + ".bak");
+        if (b != found - 1 && b != found)
+          fault(at + "the backup holds save " + std::to_string(b) + " beside save " + std::to_string(found));
+      }
       if (found == reported + 1) ++found_in_flight;
       else ++found_reported;
       if (found == 0) ++before_first;
@@ -375,7 +430,7 @@ int main(int argc, char** argv) {
   tw::log_set_echo(false);
   if (argc < 2) return usage();
   const std::string mode = argv[1];
-  int trials = 200, max_delay_us = 8000;
+  int trials = 200, max_delay_us = 0;  // 0: measured
   unsigned long long seed = 1;
   std::string base;
   for (int i = 2; i < argc; ++i) {

@@ -2,6 +2,7 @@
 // every step, corrupt files kept aside and the backup taken instead.
 #include "platform/core/prefs.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,9 +19,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -701,6 +704,33 @@ TEST_F(PrefsTest, SecondCopyFindsTheStoreInUseAndDoesNotSave) {
   first.set_int("Level", 2);
   EXPECT_TRUE(first.save());
   EXPECT_EQ(Prefs(file).get_int("Level"), 2);
+}
+
+// A file layer whose locks always succeed, as where the system has none, and that lets another
+// copy's whole save happen in the middle of the first write.
+struct InterleavingFileSystem : FailingFileSystem {
+  std::function<void()> during_write;
+  int lock(const std::string&) override { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
+  bool write(int handle, const void* data, std::size_t size) override {
+    if (auto f = std::exchange(during_write, nullptr)) f();
+    return FailingFileSystem::write(handle, data, size);
+  }
+};
+
+// Without the lock two copies still never share a temporary file (they once did: the second
+// truncated the first's and renamed it, and the first then wrote over the saved file).
+TEST_F(PrefsTest, CopiesWithoutALockDoNotShareTemporaryFiles) {
+  InterleavingFileSystem fa, fb;
+  Prefs a(file, fa), b(file, fb);
+  for (int j = 0; j < 50; ++j) a.set_int("key " + std::to_string(j), 1);
+  b.set_int("key 0", 2);
+  fa.during_write = [&] { EXPECT_TRUE(b.save()); };
+  EXPECT_TRUE(a.save());
+  EXPECT_EQ(count_lines(LogLevel::Error), 0);
+  Prefs c(file);
+  EXPECT_EQ(c.source(), PrefsSource::File);
+  EXPECT_EQ(c.size(), 50u);
+  EXPECT_EQ(c.get_int("key 49"), 1);
 }
 
 // Two copies saving in loops at once: a reader only ever finds a whole file.
