@@ -411,8 +411,17 @@ bool Prefs::save() {
   if (status == ReadStatus::Ok) {
     Map scratch;
     std::string reason;
-    if (parse(old, scratch, reason, path_, false) && !write_atomic(target + ".bak", old, error))
-      return save_failed("the backup could not be written, " + error);
+    if (parse(old, scratch, reason, path_, false)) {
+      if (!write_atomic(target + ".bak", old, error)) return save_failed("the backup could not be written, " + error);
+    } else {
+      // A corrupt file still in place (it could not be moved aside at load, or came since) is
+      // kept, not written over.
+      target_ = target;
+      const std::string aside = corrupt_name();
+      if (!fs_->rename(target, aside))
+        return save_failed("the corrupt file there could not be moved aside (" + fs_->last_error() + ")");
+      log_warning("Preferences file " + path_ + " was corrupt (" + reason + "); kept as " + aside);
+    }
   } else if (status == ReadStatus::Failed) {
     log_warning("Preferences file " + path_ + " cannot be read (" + fs_->last_error() + "); saving without a backup");
   }

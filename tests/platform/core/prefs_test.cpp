@@ -390,7 +390,8 @@ TEST_F(PrefsTest, BackupHoldsThePreviousSave) {
   EXPECT_EQ(Prefs(file).get_int("Level"), 2);
 }
 
-// If a corrupt file could not be moved aside, saving over it must not make it the backup.
+// If a corrupt file could not be moved aside, saving over it must not make it the backup, nor
+// lose its bytes: the save moves it aside.
 TEST_F(PrefsTest, CorruptFileNeverBecomesTheBackup) {
   const std::string good = "{\"version\":1,\"ints\":{\"Level\":2}}";
   spit(file, "garbage");
@@ -405,6 +406,8 @@ TEST_F(PrefsTest, CorruptFileNeverBecomesTheBackup) {
   ASSERT_TRUE(p.save());
   EXPECT_EQ(slurp(file + ".bak"), good);
   EXPECT_EQ(Prefs(file).get_int("Level"), 3);
+  ASSERT_EQ(corrupt_files().size(), 1u);
+  EXPECT_EQ(slurp(dir / corrupt_files()[0]), "garbage");
 }
 
 // A regular file that could not be read whole is not corrupt: it is left alone and nothing is
