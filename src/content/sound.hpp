@@ -1,7 +1,8 @@
 #pragma once
 // The night's sounds, synthesised in code when first asked for: footsteps, weapon, dogs,
 // giants, totems, traps, spiders, crows, the eye, the player's death, heartbeat, ambience
-// stingers and loops, the glitch music, UI clicks and the music-box tune of the ending.
+// stingers and loops, the glitch music, UI clicks, the music-box tune of the ending, and the
+// home's perk shop.
 // 44100 Hz mono float, peaks at most 0.9. Deterministic: own noise and oscillators, no clocks,
 // no shared random generator, each clip seeded from its own name.
 //

@@ -18,6 +18,7 @@ struct Entry {
 
 // Names the scenes look clips up by.
 constexpr Entry kRecipes[] = {
+    {"bed_rustle", recipes::bed_rustle},
     {"bullet_fly", recipes::bullet_fly},
     {"cannon_shot", recipes::cannon_shot},
     {"creepy_0", recipes::creepy_howl},
@@ -32,6 +33,8 @@ constexpr Entry kRecipes[] = {
     {"dog_death", recipes::dog_death},
     {"dog_run", recipes::dog_run},
     {"eye_use", recipes::eye_use},
+    {"firework_bang", recipes::firework_bang},
+    {"firework_hiss", recipes::firework_hiss},
     {"footstep_forest", recipes::footstep_forest},
     {"footstep_rain", recipes::footstep_rain},
     {"giant_stomp", recipes::giant_stomp},
@@ -39,7 +42,15 @@ constexpr Entry kRecipes[] = {
     {"glitch_music", recipes::glitch_music},
     {"happy_birthday", recipes::happy_birthday},
     {"heartbeat", recipes::heartbeat},
+    {"phone_ring", recipes::phone_ring},
+    {"rain_loop", recipes::rain_loop},
     {"revive_tick", recipes::revive_tick},
+    {"shop_buy", recipes::shop_buy},
+    {"shop_exit", recipes::shop_exit},
+    {"shop_idle", recipes::shop_idle},
+    {"shop_no_money", recipes::shop_no_money},
+    {"soul_chorus", recipes::soul_chorus},
+    {"soul_collect", recipes::soul_collect},
     {"spider_scare", recipes::spider_scare},
     {"spider_sound", recipes::spider_sound},
     {"stab", recipes::stab},

@@ -70,4 +70,20 @@ Clip glitch_music(Rng& r);
 Clip wind_loop(Rng& r);
 Clip happy_birthday(Rng& r);
 
+// The reward screen (sound_rewards.cpp).
+Clip soul_chorus(Rng& r);
+Clip soul_collect(Rng& r);
+Clip firework_hiss(Rng& r);
+Clip firework_bang(Rng& r);
+// The home (sound_home.cpp).
+Clip rain_loop(Rng& r);
+Clip phone_ring(Rng& r);
+Clip bed_rustle(Rng& r);
+
+// The perk shop (sound_shop.cpp).
+Clip shop_idle(Rng& r);
+Clip shop_buy(Rng& r);
+Clip shop_no_money(Rng& r);
+Clip shop_exit(Rng& r);
+
 }  // namespace tw::content::recipes

@@ -44,6 +44,7 @@ struct Offer : ::testing::Test {
     tw::set_prefs(&mem);
     mem.set_int("Level", 2);
     register_placeholder_scenes(engine);
+    engine.register_scene("BedRoom", [](tw::Scene&) {});
     build();
   }
   void TearDown() override {

@@ -191,6 +191,7 @@ struct Scenes : ::testing::Test {
     tw::log_set_echo(false);
     tw::set_prefs(&mem);
     register_placeholder_scenes(engine);
+    engine.register_scene("BedRoom", [](tw::Scene&) {});  // the home has a scene of its own
     tw::log_clear();
   }
   void TearDown() override { tw::set_prefs(nullptr); }
@@ -203,14 +204,14 @@ struct Scenes : ::testing::Test {
 };
 
 TEST_F(Scenes, ChangeSceneFadesToBlackAtSpeedOne) {
-  engine.load_now("CountRewards");
+  engine.load_now("DeathTip");
   SceneChanger::ChangeScene("TheVoid");
   ASSERT_TRUE(tw::scene_fade().busy());
   EXPECT_EQ(tw::scene_fade().color().r, 0);
   EXPECT_EQ(tw::scene_fade().color().a, 1);
   seconds(0.5);
   EXPECT_NEAR(tw::scene_fade().alpha(), 0.5f, 0.03f);
-  EXPECT_EQ(engine.scene_name(), "CountRewards");
+  EXPECT_EQ(engine.scene_name(), "DeathTip");
   seconds(0.52);
   EXPECT_EQ(engine.scene_name(), "TheVoid");
 }
@@ -226,11 +227,9 @@ TEST_F(Scenes, StandInsMoveAlongTheChain) {
   };
   const Case cases[] = {
       {"DeathTip", 2, false, "BedRoom", 2},
-      {"CountRewards", 3, false, "BedRoom", 3},
       {"TheVoid", 3, false, "BedRoom", 4},  // as the knife after night 3
       {"TheVoid", 4, false, "Menu", 4},     // the end sequence, then the menu
       {"Menu", 2, true, "BedRoom", 2},
-      {"BedRoom", 2, true, "Gameplay", 2},
   };
   engine.register_scene("Gameplay", [](tw::Scene&) {});
   for (const auto& c : cases) {
@@ -263,20 +262,13 @@ TEST_F(Scenes, StandInsMoveAlongTheChain) {
   }
 }
 
-TEST_F(Scenes, FirstLaunchMenuStoresNightOneAndHomeWithoutNightStays) {
+TEST_F(Scenes, FirstLaunchMenuStoresNightOne) {
   ASSERT_TRUE(engine.load_now("Menu"));
   engine.input().push_key(tw::Key::Enter, true);
   seconds(0.1);
   engine.input().push_key(tw::Key::Enter, false);
   EXPECT_EQ(mem.get_int("Level"), 1);
   seconds(2.5);
-  ASSERT_EQ(engine.scene_name(), "BedRoom");
-  // No "Gameplay" registered: a warning, and home stays.
-  engine.input().push_mouse_button(true);
-  seconds(0.1);
-  engine.input().push_mouse_button(false);
-  EXPECT_TRUE(logged("scene \"Gameplay\" is not built yet"));
-  seconds(2);
   EXPECT_EQ(engine.scene_name(), "BedRoom");
 }
 
