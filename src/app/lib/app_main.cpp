@@ -5,6 +5,7 @@
 
 #include "app/lib/app.hpp"
 #include "app/lib/console.hpp"
+#include "app/lib/input_record.hpp"
 #include "app/lib/prefs_port.hpp"
 #include "app/lib/seams.hpp"
 #include "app/lib/window.hpp"
@@ -76,12 +77,17 @@ struct Run {
   std::unique_ptr<AudioEngine> sound;
   AudioService audio_service;
   std::unique_ptr<ScreenshotAt> shot;
+  std::unique_ptr<app::InputRecorder> recorder;
+  const app::Recording* replay = nullptr;
+  std::uint64_t seed = 0;
 
   Run(Engine& e, const AppOptions& o, std::ostream& out_stream, std::ostream& err_stream, std::string scene)
       : engine(e), opt(o), out(out_stream), err(err_stream), first_scene(std::move(scene)) {}
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
   ~Run() {
+    if (recorder) engine.remove_service(recorder.get());
+    recorder.reset();  // its last line says where the run stopped
     if (renderer) engine.remove_service(renderer.get());
     if (shot) engine.remove_service(shot.get());
     engine.remove_service(&audio_service);
@@ -112,10 +118,29 @@ struct Run {
     }
   }
 
+  // After the first scene is loaded: events given from here on are written down.
+  bool start_recording() {
+    if (opt.record.empty()) return true;
+    recorder = std::make_unique<app::InputRecorder>(engine, opt.record, seed, first_scene);
+    if (!recorder->ok()) return false;
+    engine.add_service(recorder.get());
+    return true;
+  }
+
+  bool start_autoplay() {
+    if (!opt.autoplay) return false;
+    app::AutoplayRequest req;
+    req.limit_seconds = opt.autoplay_limit.value_or(0);
+    req.human = opt.autoplay_skill == "human";
+    req.seed = seed;
+    return app::start_autoplay(engine, req);
+  }
+
   int headless(long default_frames, const char* how) {
     start_services(false);
     if (opt.screenshot_at) offscreen_renderer();
     engine.load_now(first_scene);
+    if (!start_recording()) return 1;
     int code = 0;
     std::uint64_t before = engine.time().frame_count();
     if (!opt.script.empty()) {
@@ -136,14 +161,17 @@ struct Run {
       ConsoleResult res = run_console_file(engine, opt.script, out, err, host);
       code = res.exit_code;
       if (opt.frames) engine.run_frames(static_cast<int>(*opt.frames));
+    } else if (replay) {
+      // The recorded events at their frames, each frame as long as it was.
+      app::InputReplayer player(engine, *replay);
+      engine.add_service(&player);
+      player.prime();
+      while (!player.done()) engine.frame(player.next_dt());
+      engine.remove_service(&player);
+      for (const std::string& l : app::replay_state(engine)) out << l << "\n";
     } else {
       long frames = opt.frames ? *opt.frames : default_frames;
-      bool autoplaying = false;
-      if (opt.autoplay) {
-        app::AutoplayRequest req;
-        req.limit_seconds = opt.autoplay_limit.value_or(0);
-        autoplaying = app::start_autoplay(engine, req);
-      }
+      const bool autoplaying = start_autoplay();
       if (autoplaying && !opt.frames) {
         // The autoplayer decides when the game is over, its limit included (game seconds of the
         // night): stopping here first would end the run without its summary line.
@@ -183,13 +211,9 @@ struct Run {
     engine.add_service(renderer.get());
     start_services(true);
     engine.load_now(first_scene);
+    if (!start_recording()) return 1;
     // The autoplayer plays in the window too; the window closes when its game is over.
-    bool autoplaying = false;
-    if (opt.autoplay) {
-      app::AutoplayRequest req;
-      req.limit_seconds = opt.autoplay_limit.value_or(0);
-      autoplaying = app::start_autoplay(engine, req);
-    }
+    const bool autoplaying = start_autoplay();
     app::WindowLoop loop(engine, *renderer, def.vsync);
     long frames = 0;
     while (loop.frame()) {
@@ -206,10 +230,30 @@ struct Run {
 }  // namespace
 
 int run_app(Engine& engine, const AppOptions& o, std::ostream& out, std::ostream& err) {
-  app::prefs_open(o.prefs_path);
-  if (o.seed) random().set_seed(*o.seed);
+  // A replay begins from its recorded store and seed, in memory unless --prefs names a file.
+  app::Recording recording;
+  if (!o.replay.empty()) {
+    std::string why;
+    if (!app::read_recording(o.replay, recording, why)) {
+      err << "totemwood: " << why << "\n";
+      return 2;
+    }
+  }
+  if (!o.replay.empty() && o.prefs_path.empty()) app::prefs_open_memory();
+  else app::prefs_open(o.prefs_path);
+  // The generator's own first seed when none is given, written down so a recording can say it.
+  std::uint64_t seed = o.seed.value_or(Random::kDefaultSeed);
+  if (!o.replay.empty()) {
+    seed = recording.seed;
+    app::pref_clear();
+    for (const auto& [k, v] : recording.int_prefs) app::pref_write_int(k, static_cast<int>(v));
+    for (const auto& [k, v] : recording.float_prefs) app::pref_write_float(k, static_cast<float>(v));
+  }
+  if (o.seed || !o.replay.empty() || !o.record.empty()) random().set_seed(seed);
 
-  std::string scene = initial_scene(engine, o);
+  AppOptions opts = o;
+  if (!o.replay.empty() && o.scene.empty()) opts.scene = recording.scene;
+  std::string scene = initial_scene(engine, opts);
   if (scene.empty()) {
     err << "totemwood: no scene is registered\n";
     return 1;
@@ -225,9 +269,11 @@ int run_app(Engine& engine, const AppOptions& o, std::ostream& out, std::ostream
   }
   if (o.night) app::pref_write_int("Level", *o.night);  // in memory; the game saves when it saves
 
-  Run run(engine, o, out, err, scene);
-  // Scripts always run headless: they step the clock themselves.
-  bool headless = o.headless || !o.script.empty();
+  Run run(engine, opts, out, err, scene);
+  run.seed = seed;
+  if (!o.replay.empty()) run.replay = &recording;
+  // Scripts and replays always run headless: they step the clock themselves.
+  bool headless = o.headless || !o.script.empty() || !o.replay.empty();
   if (headless) return run.headless(kDefaultHeadlessFrames, "headless");
   return run.windowed();
 }

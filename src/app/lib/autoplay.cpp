@@ -29,17 +29,94 @@ using namespace autoplay_parts;
 std::string AutoplayResult::summary() const {
   char buf[256];
   std::snprintf(buf, sizeof buf,
-                "autoplay: night=%d totems=%d/%d dogs_killed=%d deaths=%d revives=%d game_s=%.1f wall_s=%.2f result=%s",
-                night, totems, totems_goal, dogs_killed, deaths, revives, game_s, wall_s, result.c_str());
+                "autoplay: night=%d totems=%d/%d dogs_killed=%d deaths=%d revives=%d game_s=%.1f wall_s=%.2f result=%s "
+                "scenes=%d nights_won=%d souls=%d",
+                night, totems, totems_goal, dogs_killed, deaths, revives, game_s, wall_s, result.c_str(), scenes,
+                nights_won, souls);
   return buf;
 }
 
 Autoplayer::Autoplayer(Engine& e, double limit, bool print)
-    : engine_(e), limit_(limit > 0 ? limit : 600), print_(print), search_(std::make_unique<AStar>()) {
+    : Autoplayer(e, AutoplayDef{limit, print, AutoplaySkill::Perfect, 1}) {}
+
+Autoplayer::Autoplayer(Engine& e, const AutoplayDef& def)
+    : engine_(e),
+      limit_(def.limit_seconds > 0 ? def.limit_seconds : 600),
+      print_(def.print),
+      skill_(def.skill),
+      search_(std::make_unique<AStar>()) {
   const char* dbg = std::getenv("TW_AUTOPLAY_DEBUG");
   debug_ = dbg && std::strcmp(dbg, "1") == 0;
   search_->set_max_expanded(60000);
   wall_start_ = std::chrono::steady_clock::now();
+  rng_ = static_cast<std::uint32_t>(def.seed * 2654435761u + 12345u);
+  // Started anywhere but in a night, it plays the whole game from there.
+  whole_ = e.scene_name() != scene_names::kGameplay;
+  game_start_ = e.time().time();
+  scene_since_ = game_start_;
+  result_.scenes = e.scene() ? 1 : 0;
+}
+
+void Autoplayer::scene_loaded(Scene&) {
+  if (finished_) return;
+  ++result_.scenes;
+  scene_since_ = engine_.time().time();
+  taps_ = 0;
+  next_key_at_ = 0;
+  menu_pressed_ = false;
+  home_step_ = 0;
+  step_since_ = scene_since_;
+  call_done_ = shop_done_ = false;
+  at_zone_since_ = -1;
+  bed_since_ = bed_retry_until_ = 0;
+  hold(Key::LeftShift, false);
+  engine_.input().set_joystick_override(std::nullopt);
+  // What was found in the last scene points into it: look again in this one.
+  player_ = {};
+  dog_parent_ = {};
+  giants_.clear();
+  traps_.clear();
+  base_grid_ = nullptr;
+  plan_grid_.reset();
+  rescan_at_ = -1;
+}
+
+void Autoplayer::reset_night() {
+  path_.clear();
+  next_ = 0;
+  target_ = {};
+  replan_at_ = 0;
+  misses_ = 0;
+  judge_swing_at_ = 0;
+  stuck_check_at_ = unstick_until_ = 0;
+  next_eye_at_ = 0;
+  next_revive_tap_ = 0;
+  evading_ = false;
+  duel_dog_ = {};
+  judge_dog_swing_at_ = 0;
+  lives_seen_ = -1;
+  was_dead_ = false;
+  skipped_.clear();
+  sighted_.clear();
+  errors_.clear();
+  known_totems_.clear();
+  wander_until_ = 0;
+}
+
+// A night has ended in scene `next`: its figures join the game's.
+void Autoplayer::night_over(const std::string& next) {
+  in_night_ = false;
+  const bool won = next == scene_names::kCountRewards || next == scene_names::kTheVoid;
+  if (won) ++result_.nights_won;
+  note("the night is over: scene \"%s\"", next.c_str());
+  done_totems_ += cur_totems_;
+  done_goal_ += cur_goal_;
+  done_dogs_ += cur_dogs_;
+  cur_totems_ = cur_goal_ = cur_dogs_ = 0;
+  if (!whole_) {
+    result_.game_s = engine_.time().time() - night_start_game_;
+    finish(won ? "won" : "lost");
+  }
 }
 
 Autoplayer::~Autoplayer() {
@@ -60,6 +137,7 @@ void Autoplayer::finish(const std::string& how) {
   if (finished_) return;
   finished_ = true;
   result_.result = how;
+  result_.souls = prefs().get_int(keys::kSouls);
   result_.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start_).count();
   engine_.input().set_joystick_override(std::nullopt);
   if (shift_held_) engine_.input().push_key(Key::LeftShift, false);
@@ -90,21 +168,40 @@ void Autoplayer::end_frame(Scene* scene, double) {
   release_next_.clear();
   if (finished_) return;
   const std::string& name = engine_.scene_name();
+  const double now = engine_.time().time();
   if (in_night_ && name != scene_names::kGameplay) {
-    result_.game_s = engine_.time().time() - night_start_game_;
-    note("the night is over: scene \"%s\"", name.c_str());
-    finish(name == scene_names::kCountRewards || name == scene_names::kTheVoid ? "won" : "lost");
-    return;
+    night_over(name);
+    if (finished_) return;
   }
-  if (engine_.time().time() - (in_night_ ? night_start_game_ : 0) > limit_) {
-    result_.game_s = engine_.time().time() - night_start_game_;
+  if (in_night_ && now - night_start_game_ > limit_) {
+    result_.game_s = (whole_ ? now - game_start_ : now - night_start_game_);
     finish("timeout");
     return;
   }
-  if (!scene || name != scene_names::kGameplay) return;
+  if (whole_ && now - game_start_ > 8 * limit_) {
+    result_.game_s = now - game_start_;
+    finish("timeout");
+    return;
+  }
+  if (!whole_ && !in_night_ && now > limit_) {
+    result_.game_s = now;
+    finish("timeout");
+    return;
+  }
+  if (!scene) return;
+  if (whole_) {
+    result_.game_s = now - game_start_;
+    if (name == scene_names::kMenu) play_menu(*scene);
+    else if (name == scene_names::kBedRoom) play_home(*scene);
+    else if (name == scene_names::kCountRewards) play_rewards();
+    else if (name == scene_names::kTheVoid) play_void(*scene);
+    if (finished_) return;
+  }
+  if (name != scene_names::kGameplay) return;
   if (!in_night_) {
     in_night_ = true;
-    night_start_game_ = engine_.time().time();
+    night_start_game_ = now;
+    reset_night();
     // The night being played: the controller raises its own copy when the night is won.
     result_.night = keys::clamp_night(prefs().get_int(keys::kLevel), "autoplay");
   }
@@ -148,9 +245,12 @@ void Autoplayer::play(Scene& s) {
   movement* m = pgo ? pgo->get_component<movement>() : nullptr;
   if (!m) return;
   const double real = engine_.time().real_time_since_startup();
-  result_.totems = m->currPages;
-  result_.totems_goal = m->pages2;
-  result_.dogs_killed = m->dogsKilled;
+  cur_totems_ = m->currPages;
+  cur_goal_ = m->pages2;
+  cur_dogs_ = m->dogsKilled;
+  result_.totems = done_totems_ + cur_totems_;
+  result_.totems_goal = done_goal_ + cur_goal_;
+  result_.dogs_killed = done_dogs_ + cur_dogs_;
 
   const bool dead = m->playerIsDead || m->dead || m->playerState == movement::State::Death;
   if (dead && !was_dead_) {
@@ -204,10 +304,12 @@ void Autoplayer::play(Scene& s) {
   } else {
     for (int i = 0; i < 4; ++i) sc.weapon[i] = sc.pos + face_dir(kFaces[i]);
   }
+  look(s);
   for (const Ref<TrapTile>& ref : traps_) {
     TrapTile* t = ref.get();
     if (!t || t->clicked) continue;
-    if (auto* plate = t->get_component<BoxCollider2D>()) sc.traps.push_back(plate->bounds());
+    auto* plate = t->get_component<BoxCollider2D>();
+    if (plate && noticed(t->handle(), center_of(plate->bounds()))) sc.traps.push_back(plate->bounds());
   }
   scan_giants(sc);
 
@@ -248,7 +350,11 @@ std::unique_ptr<Autoplayer> g_autoplayer;
 
 bool start_autoplay(Engine& engine, const AutoplayRequest& request) {
   if (g_autoplayer) engine.remove_service(g_autoplayer.get());
-  g_autoplayer = std::make_unique<Autoplayer>(engine, request.limit_seconds);
+  AutoplayDef def;
+  def.limit_seconds = request.limit_seconds;
+  def.skill = request.human ? AutoplaySkill::Human : AutoplaySkill::Perfect;
+  def.seed = request.seed;
+  g_autoplayer = std::make_unique<Autoplayer>(engine, def);
   engine.add_service(g_autoplayer.get());
   return true;
 }

@@ -40,12 +40,14 @@ std::vector<GameObject*> Autoplayer::dogs(Scene& s) const {
   return out;
 }
 
-void Autoplayer::scan_giants(Scan& sc) const {
+void Autoplayer::scan_giants(Scan& sc) {
   for (const Ref<Golem>& ref : giants_) {
     Golem* g = ref.get();
     if (!g || !g->game_object().active_in_hierarchy()) continue;
     PolygonCollider2D* cone = g->detectionCollider.get();
     if (!cone || !cone->game_object().active_in_hierarchy()) continue;
+    // The cone is a light of its own: on screen, it is seen.
+    if (!noticed(g->handle(), center_of(cone->bounds()))) continue;
     GiantView v;
     const Vec2 gpos = g->transform().position().xy();
     v.pos = gpos;

@@ -85,6 +85,9 @@ bool Autoplayer::fight_dogs(Scene& s, const movement& m, const Scan& sc) {
     if (dog->enemyS != Dog::enemyState::running && dog->enemyS != Dog::enemyState::playerHit) continue;
     Vec2 c0 = d->transform().position().xy();
     if (dog->bc) c0 = center_of(dog->bc->bounds());
+    if (!noticed(d->handle(), c0)) continue;
+    const Vec2 err = aim_error(d->handle());
+    c0 = c0 + err;
     const Vec2 to = sc.body - c0;
     const float dist = to.length();
     Threat t;
@@ -98,6 +101,7 @@ bool Autoplayer::fight_dogs(Scene& s, const movement& m, const Scan& sc) {
     } else {
       if (dist > 3 * kDuelTime * std::max(dog->speed, 1.0f)) continue;
       predict_dog(*dog, sc.pos, sc.body, contact, t.track);
+      for (Vec2& q : t.track) q = q + err;
       t.v = t.track.size() > 1 ? (t.track[1] - t.track[0]) / kTrackStep : Vec2{};
       t.at_bite = t.track.back();
       for (std::size_t k = 0; k < t.track.size(); ++k)

@@ -12,6 +12,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/render_components.hpp"
 #include "play/movement.hpp"
+#include "world/look_at.hpp"
 #include "world/totem.hpp"
 
 namespace tw::app {
@@ -45,6 +46,31 @@ bool Autoplayer::plan_to(const Scan& sc, Vec2 from, Vec2 to) {
   return true;
 }
 
+// No totem known: walk somewhere new until one comes into sight or the eye is ready again.
+bool Autoplayer::wander(const Scan& sc) {
+  const double now = engine_.time().time();
+  if (now >= wander_until_ || Vec2::distance(sc.pos, wander_to_) < 1.0f || path_.empty()) {
+    for (int tries = 0; tries < 20; ++tries) {
+      const float a = unit_random() * 6.2831853f;
+      const float r = 6 + 8 * unit_random();
+      const Vec2 p = sc.pos + Vec2{r * std::cos(a), r * std::sin(a)};
+      if (walkable(p) && plan_to(sc, sc.pos, p)) {
+        wander_to_ = p;
+        wander_until_ = now + 12;
+        note("no totem in sight: wandering to (%.1f, %.1f)", p.x, p.y);
+        break;
+      }
+    }
+  }
+  while (next_ + 1 < path_.size() && Vec2::distance(sc.pos, path_[next_]) < kWaypointReached) ++next_;
+  Vec2 stick = quantize((next_ < path_.size() ? path_[next_] : wander_to_) - sc.pos);
+  bool evading = false;
+  stick = keep_safe(sc, sc.pos, stick, evading);
+  hold(Key::LeftShift, evading);
+  steer(stick);
+  return true;
+}
+
 bool Autoplayer::go_for_totem(Scene& s, const movement& m, const Scan& sc) {
   const double now = engine_.time().time();
   for (auto it = skipped_.begin(); it != skipped_.end();) it = (it->second < now) ? skipped_.erase(it) : it + 1;
@@ -69,10 +95,23 @@ bool Autoplayer::go_for_totem(Scene& s, const movement& m, const Scan& sc) {
       target_ = {};
     }
   }
+  // The human knows the totems it has seen and the one the eye points at while it shows.
+  const bool human = skill_ == AutoplaySkill::Human;
+  auto known = [&](GameObject* t) {
+    return std::find(known_totems_.begin(), known_totems_.end(), t->handle()) != known_totems_.end();
+  };
+  if (human) {
+    if (LookAt* eye = s.find_object_of_type<LookAt>())
+      if (eye->currState == LookAt::States::totemsLeft && eye->target && !known(eye->target.get()))
+        known_totems_.push_back(eye->target->handle());
+    if (!tgt)
+      for (GameObject* t : s.find_all_with_tag("Totem", true))
+        if (intact(t) && !known(t) && on_screen_lit(t->transform().position().xy())) known_totems_.push_back(t->handle());
+  }
   if (!tgt) {
     float best_d = 1e9f;
     for (GameObject* t : s.find_all_with_tag("Totem", true)) {
-      if (!intact(t)) continue;
+      if (!intact(t) || (human && !known(t))) continue;
       bool skip = false;
       for (auto& [h, until] : skipped_) skip |= h == t->handle();
       if (skip) continue;
@@ -82,6 +121,7 @@ bool Autoplayer::go_for_totem(Scene& s, const movement& m, const Scan& sc) {
         tgt = t;
       }
     }
+    if (!tgt && human && skipped_.empty()) return wander(sc);
     if (!tgt) {
       // Everything left is being skipped: forget the skips rather than stand about.
       if (!skipped_.empty()) skipped_.clear();

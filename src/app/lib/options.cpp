@@ -58,7 +58,11 @@ std::string usage_text() {
          "  --content-preview DIR        write the game's generated art and sounds to DIR and quit\n"
          "  --night N                    start night N (1-4) in \"Gameplay\"\n"
          "  --autoplay                   let the built-in player play\n"
-         "  --autoplay-limit SECONDS     stop autoplay after that many game seconds\n";
+         "  --autoplay-limit SECONDS     stop autoplay after that many game seconds of a night\n"
+         "  --autoplay-skill perfect|human  human: sees only what is on screen and lit, reacts\n"
+         "                               after 0.25 s, aims with a small error\n"
+         "  --record FILE                write every input event, its frame and the seed to FILE\n"
+         "  --replay FILE                play a recorded game back headless and print its state\n";
 }
 
 ParseResult parse_options(const std::vector<std::string>& args, AppOptions& o) {
@@ -86,6 +90,17 @@ ParseResult parse_options(const std::vector<std::string>& args, AppOptions& o) {
       o.headless = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--autoplay-skill") {
+      if (!need(1)) return fail("--autoplay-skill needs a value");
+      const std::string& v = value();
+      if (v != "perfect" && v != "human") return fail("--autoplay-skill is perfect or human, got '" + v + "'");
+      o.autoplay_skill = v;
+      o.autoplay_skill_given = true;
+    } else if (a == "--record" || a == "--replay") {
+      if (!need(1)) return fail(a + " needs a value");
+      const std::string& v = value();
+      if (v.empty()) return fail(a + " needs a non-empty value");
+      (a == "--record" ? o.record : o.replay) = v;
     } else if (a == "--scene" || a == "--prefs" || a == "--script" || a == "--content-preview") {
       if (!need(1)) return fail(a + " needs a value");
       const std::string& v = value();
@@ -131,6 +146,9 @@ ParseResult parse_options(const std::vector<std::string>& args, AppOptions& o) {
   if (o.night && !o.scene.empty() && o.scene != scene_names::kGameplay)
     return fail("--night opens \"Gameplay\"; it cannot be combined with --scene " + o.scene);
   if (o.autoplay_limit && !o.autoplay) return fail("--autoplay-limit needs --autoplay");
+  if (o.autoplay_skill_given && !o.autoplay) return fail("--autoplay-skill needs --autoplay");
+  if (!o.replay.empty() && (o.autoplay || !o.script.empty() || !o.record.empty() || o.night))
+    return fail("--replay plays recorded input alone: not with --autoplay, --script, --record or --night");
   return {};
 }
 

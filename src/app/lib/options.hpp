@@ -23,6 +23,10 @@ struct AppOptions {
   std::optional<int> night;  // 1..4: writes "Level" and opens "Gameplay"
   bool autoplay = false;
   std::optional<double> autoplay_limit;  // game seconds
+  std::string autoplay_skill = "perfect";  // or "human"
+  bool autoplay_skill_given = false;
+  std::string record;  // write every input event here
+  std::string replay;  // play these recorded events back, headless
 };
 
 struct ParseResult {

@@ -21,6 +21,15 @@ void prefs_open(const std::string& path) {
   set_prefs(opened().get());
 }
 
+void prefs_open_memory() {
+  set_prefs(nullptr);
+  opened().reset();
+  opened() = std::make_unique<Prefs>();
+  set_prefs(opened().get());
+}
+
+std::vector<std::string> pref_keys() { return prefs().keys(); }
+
 PrefValue pref_read(const std::string& key) {
   const Prefs& p = prefs();
   if (!p.has_key(key)) return {};

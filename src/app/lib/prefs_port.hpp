@@ -2,6 +2,7 @@
 // What the program and the console need from the preference store, in one place, so the
 // store behind it can change without touching them.
 #include <string>
+#include <vector>
 
 namespace tw::app {
 
@@ -12,7 +13,11 @@ struct PrefValue {
 
 // Opens the store at path ("" for the default path) and makes it the global one.
 void prefs_open(const std::string& path);
+// A store in memory only, empty (a replay never touches a saved game).
+void prefs_open_memory();
 PrefValue pref_read(const std::string& key);
+// Every key held, sorted.
+std::vector<std::string> pref_keys();
 void pref_write_int(const std::string& key, int v);
 void pref_write_float(const std::string& key, float v);
 void pref_delete(const std::string& key);

@@ -1,6 +1,7 @@
 #pragma once
 // Where the program meets parts of the game that other folders build. Each function says what
 // it does while its part is missing, so a run without it still behaves sanely.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,7 +13,9 @@ namespace tw::app {
 std::unique_ptr<Renderer> make_renderer(const RendererDef& def);
 
 struct AutoplayRequest {
-  double limit_seconds = 0;  // game seconds; 0 means the default limit
+  double limit_seconds = 0;  // game seconds of a night; 0 means the default limit
+  bool human = false;        // the human-like skill
+  std::uint64_t seed = 1;    // for the autoplayer's own draws
 };
 // Starts the built-in player on the engine's current scene. Returns false (logged) when the
 // autoplayer is not available; the run then goes on as a plain headless run.

@@ -43,7 +43,15 @@ const char* key_name(Key k) {
   return i < static_cast<std::size_t>(Key::Count) ? kKeyNames[i] : "None";
 }
 
+void Input::set_joystick_override(std::optional<Vec2> v) {
+  const bool same = v.has_value() == joystick_override_.has_value() &&
+                    (!v || (v->x == joystick_override_->x && v->y == joystick_override_->y));
+  joystick_override_ = v;
+  if (observer_ && !same) observer_->joystick(v);
+}
+
 void Input::push_key(Key k, bool down) {
+  if (observer_ && !releasing_) observer_->key(k, down);
   Event e{};
   e.kind = Event::KeyEv;
   e.key = k;
@@ -51,18 +59,21 @@ void Input::push_key(Key k, bool down) {
   queue_.push_back(e);
 }
 void Input::push_mouse_button(bool down) {
+  if (observer_ && !releasing_) observer_->mouse_button(down);
   Event e{};
   e.kind = Event::MouseButton;
   e.down = down;
   queue_.push_back(e);
 }
 void Input::push_mouse_move(Vec2 pos) {
+  if (observer_ && !releasing_) observer_->mouse_move(pos);
   Event e{};
   e.kind = Event::MouseMove;
   e.pos = pos;
   queue_.push_back(e);
 }
 void Input::push_touch(int id, Vec2 pos, TouchPhase phase) {
+  if (observer_ && !releasing_) observer_->touch(id, pos, phase);
   Event e{};
   e.kind = Event::TouchEv;
   e.id = id;
@@ -72,6 +83,8 @@ void Input::push_touch(int id, Vec2 pos, TouchPhase phase) {
 }
 
 void Input::release_all() {
+  if (observer_) observer_->release_all();
+  releasing_ = true;
   for (std::size_t i = 0; i < kKeys; ++i)
     if (held_[i]) push_key(static_cast<Key>(i), false);
   if (mouse_held_) {
@@ -80,6 +93,7 @@ void Input::release_all() {
   }
   for (const Touch& t : touches_)
     if (!touch_ended(t.phase)) push_touch(t.id, t.position, TouchPhase::Canceled);
+  releasing_ = false;
 }
 
 bool Input::key_down(Key k) const {

@@ -40,6 +40,20 @@ struct Touch {
 
 class Input {
  public:
+  // Sees every event as it is pushed and each change of the joystick override, in order (an
+  // input recorder). Called from the push functions; it must not push events itself.
+  struct Observer {
+    virtual ~Observer() = default;
+    virtual void key(Key k, bool down) = 0;
+    virtual void mouse_button(bool down) = 0;
+    virtual void mouse_move(Vec2 pos) = 0;
+    virtual void touch(int id, Vec2 pos, TouchPhase phase) = 0;
+    virtual void joystick(std::optional<Vec2> value) = 0;
+    virtual void release_all() = 0;
+  };
+  // nullptr for none. The observer must outlive its registration.
+  void set_observer(Observer* o) { observer_ = o; }
+
   bool key(Key k) const { return held_[idx(k)]; }
   // Went down this frame; inside a fixed step: went down since the previous fixed step,
   // seen by exactly one fixed step.
@@ -64,7 +78,7 @@ class Input {
   void push_mouse_button(bool down);
   void push_mouse_move(Vec2 pos);
   void push_touch(int id, Vec2 pos, TouchPhase phase);  // Began, Moved, Ended or Canceled
-  void set_joystick_override(std::optional<Vec2> v) { joystick_override_ = v; }
+  void set_joystick_override(std::optional<Vec2> v);
   // Releases everything held (the window lost focus); touches end as Canceled.
   void release_all();
 
@@ -94,6 +108,8 @@ class Input {
   std::vector<Touch> touches_;
   std::vector<Event> queue_;
   std::optional<Vec2> joystick_override_;
+  Observer* observer_ = nullptr;
+  bool releasing_ = false;  // release_all's own pushes are one event to the observer
 };
 
 Input& input();

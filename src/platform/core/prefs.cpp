@@ -349,6 +349,13 @@ float Prefs::get_float(const std::string& key, float fallback) const {
   return it != values_.end() && it->second.is_float ? it->second.f : fallback;
 }
 
+std::vector<std::string> Prefs::keys() const {
+  std::vector<std::string> out;
+  out.reserve(values_.size());
+  for (const auto& kv : values_) out.push_back(kv.first);
+  return out;
+}
+
 bool Prefs::has_key(const std::string& key) const { return values_.count(key) != 0; }
 
 void Prefs::delete_key(const std::string& key) { values_.erase(key); }

@@ -19,6 +19,7 @@
 // files that a killed save left behind.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/core/files.hpp"
 
@@ -85,6 +86,7 @@ class Prefs {
   bool in_use() const { return in_use_; }
   const std::string& path() const { return path_; }
   std::size_t size() const { return values_.size(); }
+  std::vector<std::string> keys() const;  // every key held, in sorted order
 
  private:
   struct Value {

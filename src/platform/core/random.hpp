@@ -7,7 +7,8 @@ namespace tw {
 
 class Random {
  public:
-  explicit Random(std::uint64_t seed = 0x853c49e6748fea9bULL) { set_seed(seed); }
+  static constexpr std::uint64_t kDefaultSeed = 0x853c49e6748fea9bULL;
+  explicit Random(std::uint64_t seed = kDefaultSeed) { set_seed(seed); }
   void set_seed(std::uint64_t seed);
   std::uint32_t next_u32();
   // Whole number in [min, max); returns min when max <= min.
