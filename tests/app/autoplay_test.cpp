@@ -81,7 +81,7 @@ TEST_F(NightFixture, AutoplayerWinsNightOneAndTheRewardScreenGetsItsKills) {
   EXPECT_GE(r.dogs_killed, 1) << "this seed meets a dog: the count must come from the night, not a default";
   EXPECT_TRUE(std::regex_match(r.summary(), std::regex("autoplay: night=1 totems=5/5 dogs_killed=[0-9]+ deaths=0 "
                                                        "revives=0 game_s=[0-9]+\\.[0-9] wall_s=[0-9]+\\.[0-9]{2} "
-                                                       "result=won")))
+                                                       "result=won scenes=2 nights_won=1 souls=[0-9]+")))
       << r.summary();
 }
 

@@ -86,6 +86,7 @@ struct Run {
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
   ~Run() {
+    app::stop_autoplay(engine);
     if (recorder) engine.remove_service(recorder.get());
     recorder.reset();  // its last line says where the run stopped
     if (renderer) engine.remove_service(renderer.get());

@@ -361,4 +361,10 @@ bool start_autoplay(Engine& engine, const AutoplayRequest& request) {
 
 bool autoplay_finished() { return !g_autoplayer || g_autoplayer->finished(); }
 
+void stop_autoplay(Engine& engine) {
+  if (!g_autoplayer) return;
+  engine.remove_service(g_autoplayer.get());
+  g_autoplayer.reset();
+}
+
 }  // namespace tw::app

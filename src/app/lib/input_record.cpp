@@ -9,6 +9,7 @@
 #include "app/lib/prefs_port.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
+#include "play/movement.hpp"
 #include "world/dog.hpp"
 #include "world/golem.hpp"
 
@@ -242,7 +243,14 @@ std::vector<std::string> replay_state(Engine& e) {
     out.push_back(buf);
   };
   if (Scene* s = e.scene()) {
-    if (GameObject* p = s->find("Player")) where(*p);
+    if (GameObject* p = s->find("Player")) {
+      where(*p);
+      if (auto* m = p->get_component<movement>()) {
+        std::snprintf(buf, sizeof buf, "replay: totems %d/%d, dogs killed %d, lives %d", m->currPages, m->pages2,
+                      m->dogsKilled, m->lives);
+        out.push_back(buf);
+      }
+    }
     for (Dog* d : s->find_objects_of_type<Dog>(true)) where(d->game_object());
     for (Golem* g : s->find_objects_of_type<Golem>(true)) where(g->game_object());
   }

@@ -22,6 +22,8 @@ struct AutoplayRequest {
 bool start_autoplay(Engine& engine, const AutoplayRequest& request);
 // True once the autoplayer has finished its game (or was never started).
 bool autoplay_finished();
+// Takes the autoplayer off the engine (before the engine goes); nothing when none runs.
+void stop_autoplay(Engine& engine);
 
 // Writes the game's generated art (PNG) and sounds (WAV) into dir (content_preview.cpp).
 // Returns the process exit code: 0 when everything was written.
