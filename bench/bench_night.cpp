@@ -8,7 +8,11 @@
 //   - process start to the first night frame: `totemwood --headless --night 1 --frames 1` end to
 //     end (goal <= 0.5 s).
 // The program is found beside this one (../totemwood from bench/). Build both in Release.
-// TW_BENCH_NIGHT_ONLY=program|speed|dogs|render measures one figure only.
+//   - a whole game headless under the autoplayer (`--autoplay` from the menu to the titles and back):
+//     its wall time and peak memory;
+//   - drawn frames of the menu, the home and the reward screen with its fireworks, each beside a
+//     bare SDL frame of as many sprites.
+// TW_BENCH_NIGHT_ONLY=program|speed|dogs|render|scenes measures one figure only.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -280,6 +284,73 @@ DrawFigures measure_draw(int light_map_divisor, bool post_off) {
   return out;
 }
 
+// One of the other screens, `seconds` in, drawn 300 times.
+DrawFigures measure_scene_draw(const char* scene, int level, int dogs, double seconds) {
+  DrawFigures out;
+  tw::RendererDef def;
+  def.window = true;
+  def.driver = "opengl";
+  std::unique_ptr<tw::Renderer> r = tw::Renderer::create(def);
+  if (!r) return out;
+  r->set_window_size(1280, 720);
+  tw::Engine engine;
+  tw::Prefs store;
+  tw::log_set_echo(false);
+  tw::set_prefs(&store);
+  register_all_scenes(engine);
+  tw::random().set_seed(1);
+  if (level > 0) store.set_int("Level", level);
+  if (dogs > 0) store.set_int("DogsKilled", dogs);
+  engine.load_now(scene);
+  engine.run_frames(static_cast<int>(seconds * 60), kFrame);
+  std::vector<double> ms;
+  for (int f = 0; f < 300; ++f) {
+    engine.frame(kFrame);
+    const auto t0 = Clock::now();
+    r->draw(engine.scene());
+    ms.push_back(ms_since(t0));
+  }
+  out.ok = true;
+  out.median = percentile(ms, 0.5);
+  out.p99 = percentile(ms, 0.99);
+  out.stats = r->stats();
+  out.driver = r->driver_name();
+  r.reset();
+  tw::set_prefs(nullptr);
+  return out;
+}
+
+void print_scenes() {
+  const char* lp = std::getenv("LP_NUM_THREADS");
+  std::printf("LP_NUM_THREADS=%s\n", lp ? lp : "unset, llvmpipe uses all");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::printf("drawn screens: not measured (no display: %s; run under xvfb-run -a)\n\n", SDL_GetError());
+    return;
+  }
+  struct Screen {
+    const char* label;
+    const char* scene;
+    int level, dogs;
+    double seconds;
+  };
+  const Screen screens[] = {{"menu", scene_names::kMenu, 2, 0, 1.5},
+                            {"home at night", scene_names::kBedRoom, 2, 0, 3},
+                            {"reward screen, fireworks", scene_names::kCountRewards, 2, 7, 10}};
+  for (const Screen& sc : screens) {
+    const DrawFigures d = measure_scene_draw(sc.scene, sc.level, sc.dogs, sc.seconds);
+    if (!d.ok) {
+      std::printf("drawn %s: not measured (no OpenGL renderer)\n", sc.label);
+      continue;
+    }
+    const double bare = bare_sdl_frame_ms(std::max(1, d.stats.sprites_drawn), 300);
+    std::printf("drawn %s 1280x720 (%s): median %.2f ms, p99 %.2f ms; %d sprites, %d lights, %d UI elements; bare SDL "
+                "with as many sprites: median %.2f ms\n",
+                sc.label, d.driver.c_str(), d.median, d.p99, d.stats.sprites_drawn, d.stats.lights_drawn,
+                d.stats.ui_elements, bare);
+  }
+  std::printf("\n");
+}
+
 void print_render() {
   const char* lp = std::getenv("LP_NUM_THREADS");
   std::printf("LP_NUM_THREADS=%s (hardware threads: %u)\n", lp ? lp : "unset, llvmpipe uses all",
@@ -372,21 +443,33 @@ void print_program() {
   double ms = 0;
   long peak = 0;
   run_program({"--headless", "--prefs", prefs, "--night", "4", "--seed", "1", "--autoplay"}, ms, peak);
-  std::printf("peak memory of a whole night 4 under the autoplayer (ru_maxrss): %.1f MB in %.1f s (goal <= 150 MB)\n\n",
+  std::printf("peak memory of a whole night 4 under the autoplayer (ru_maxrss): %.1f MB in %.1f s (goal <= 150 MB)\n",
               static_cast<double>(peak) / 1024.0, ms / 1000.0);
+  // A whole game from a fresh store: the menu's new game to the titles and the menu again.
+  std::remove(prefs.c_str());
+  ms = 0;
+  peak = 0;
+  const bool whole = run_program({"--headless", "--prefs", prefs, "--seed", "1", "--autoplay"}, ms, peak);
+  if (whole)
+    std::printf("a whole game headless under the autoplayer (totemwood --headless --seed 1 --autoplay): %.1f s wall, "
+                "peak memory %.1f MB\n\n",
+                ms / 1000.0, static_cast<double>(peak) / 1024.0);
+  else
+    std::printf("a whole game headless under the autoplayer: the run failed\n\n");
   std::remove(prefs.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // TW_BENCH_NIGHT_ONLY=program|speed|dogs|render measures one figure (for profiling it).
+  // TW_BENCH_NIGHT_ONLY=program|speed|dogs|render|scenes measures one figure (for profiling it).
   const char* only_env = std::getenv("TW_BENCH_NIGHT_ONLY");
   const std::string only = only_env ? only_env : "";
   if (only.empty() || only == "program") print_program();
   if (only.empty() || only == "speed") print_speed();
   if (only.empty() || only == "dogs") print_dog_frames();
   if (only.empty() || only == "render") print_render();
+  if (only.empty() || only == "scenes") print_scenes();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
