@@ -2,6 +2,7 @@
 
 #include "scenes/bed_room_scene.hpp"
 #include "scenes/count_rewards_scene.hpp"
+#include "scenes/day_status_scene.hpp"
 #include "scenes/gameplay_scene.hpp"
 #include "scenes/placeholder_scenes.hpp"
 #include "scenes/player_test_scene.hpp"
@@ -13,5 +14,6 @@ void register_all_scenes(tw::Engine& engine) {
   register_player_test_scene(engine);
   register_gameplay_scene(engine);
   register_count_rewards_scene(engine);
+  register_day_status_scene(engine);
   register_bed_room_scene(engine);
 }
