@@ -12,7 +12,7 @@
 //     Options       Button + Label: the options panel comes with its own work; logs for now
 //     Quit          Button + Label: desktop only, closes the game
 //     Hint          how to use the menu without a mouse
-//     StoreNotice   hidden: the place for the notice that the stored game could not be read
+//     StoreNotice   MenuNotice: the store's notice about the saved game, once; hidden without one
 //   LoadGame        LoadGame (menuSprite, conButton) and MenuControls
 #include "scenes/menu_scene.hpp"
 
@@ -29,6 +29,7 @@
 #include "platform/render/ui.hpp"
 #include "play/load_game.hpp"
 #include "play/menu_controls.hpp"
+#include "play/menu_notice.hpp"
 #include "play/scene_changer.hpp"
 
 namespace {
@@ -46,6 +47,7 @@ constexpr tw::Vec2 kFocusSize{176, 60};
 constexpr float kAmbienceVolume = 0.35f;
 const tw::Color kBackground{0.03f, 0.035f, 0.055f, 1};
 const tw::Color kLabelColour{0.87f, 0.84f, 0.76f, 1};
+const tw::Color kNoticeColour{0.92f, 0.76f, 0.5f, 1};
 
 // The game closes from the menu on desktop; phones and browsers close it themselves.
 #if defined(__EMSCRIPTEN__) || defined(__ANDROID__)
@@ -144,11 +146,10 @@ void build_menu(tw::Scene& s) {
   place(hint, {0, -330}, {900, 30});
   label(s, hint, "Up / Down or W / S to choose, Enter to press", 18, {0.55f, 0.56f, 0.6f, 1});
 
-  // The notice that the stored game could not be read goes here, once the store can say so.
+  // What the store has to say about the saved game (set aside, restored, refused), once.
   tw::GameObject& notice = s.create_object("StoreNotice", &canvasGo);
-  place(notice, {0, 320}, {1000, 40});
-  label(s, notice, "", 20, {0.9f, 0.75f, 0.5f, 1});
-  notice.set_active(false);
+  place(notice, {0, 315}, {1100, 60});
+  notice.add_component<MenuNotice>().label = &label(s, notice, "", 20, kNoticeColour);
 
   tw::GameObject& menuGo = s.create_object("LoadGame");
   auto& menu = menuGo.add_component<LoadGame>();

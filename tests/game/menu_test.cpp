@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -38,8 +40,11 @@ struct Menu : ::testing::Test {
   }
   void TearDown() override {
     tw::set_prefs(nullptr);
-    std::remove(path.c_str());
-    std::remove((path + ".bak").c_str());
+    store.reset();
+    // The file, its backup, its lock and any copy set aside as corrupt.
+    const std::filesystem::path file(path);
+    for (const auto& e : std::filesystem::directory_iterator(file.parent_path()))
+      if (e.path().filename().string().rfind(file.filename().string(), 0) == 0) std::filesystem::remove(e.path());
   }
   void open_menu() {
     ASSERT_TRUE(engine.load_now("Menu"));
@@ -219,6 +224,23 @@ TEST_F(Menu, ContinueKeepsTheNightAndLaterPressesAreRefused) {
   seconds(1.05);
   EXPECT_EQ(engine.scene_name(), "BedRoom");
   EXPECT_EQ(store->get_int("Level"), 3);
+}
+
+// A stored game that could not be read is told of once, on the menu; the next visit is quiet.
+TEST_F(Menu, StoreNoticeIsShownOnceAndHiddenWithoutOne) {
+  open_menu();
+  EXPECT_FALSE(find("StoreNotice")->active_self());
+  tw::set_prefs(nullptr);
+  store.reset();
+  std::ofstream(path) << "{ not the store";
+  store = std::make_unique<tw::Prefs>(path);
+  tw::set_prefs(store.get());
+  open_menu();
+  ASSERT_TRUE(find("StoreNotice")->active_self());
+  const std::string shown = engine.scene()->find_path("StoreNotice/Label", true)->get_component<tw::Text>()->text;
+  EXPECT_NE(shown.find("could not be read"), std::string::npos) << shown;
+  open_menu();
+  EXPECT_FALSE(find("StoreNotice")->active_self());
 }
 
 TEST_F(Menu, OptionsOnlyLogsAndQuitAsksTheProgramToClose) {
