@@ -51,6 +51,11 @@ TEST(Options, BadArgumentsAreRefusedWithAReason) {
       {{"--screenshot-at", "soon", "a.png"}, "needs seconds"},
       {{"--autoplay-limit", "nan", "--autoplay"}, "needs seconds"},
       {{"--autoplay-limit", "10"}, "needs --autoplay"},
+      {{"--autoplay-skill", "human"}, "needs --autoplay"},
+      {{"--autoplay", "--autoplay-skill", "superhuman"}, "perfect or human"},
+      {{"--replay", "a.rec", "--autoplay"}, "--replay plays recorded input alone"},
+      {{"--replay", "a.rec", "--record", "b.rec"}, "--replay plays recorded input alone"},
+      {{"--record"}, "--record needs a value"},
       {{"--frames", "2147483648"}, "from 0 to 2147483647"},
       {{"--frames", "99999999999"}, "from 0 to 2147483647"},
       // The next option is not taken for a value.
