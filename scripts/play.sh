@@ -11,4 +11,12 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=
 cmake --build "$build_dir" --target totemwood -j "$jobs"
 # Until the main menu is built, a plain start opens the first night.
 [ $# -eq 0 ] && set -- --night 1
+# The game itself refuses to start without a display; here, with none, it runs headless.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  case " $* " in
+    *" --headless "* | *" --script "* | *" --windowed "* | *" --fullscreen "* | *" --help "* | *" --version "* | \
+        *" --content-preview "*) ;;
+    *) echo "play.sh: no display; running headless" >&2; set -- --headless "$@" ;;
+  esac
+fi
 exec "$build_dir/totemwood" "$@"

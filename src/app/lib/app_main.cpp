@@ -179,7 +179,7 @@ struct Run {
     ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", TW_APP_ID, 0);
     std::string why;
     if (!app::display_available(why)) {
-      err << "totemwood: cannot open a window: " << why << " (--headless runs without one)\n";
+      err << "totemwood: cannot open a window: " << why << "; --headless runs without one\n";
       return 1;
     }
     RendererDef def;
@@ -187,7 +187,7 @@ struct Run {
     renderer_tried = true;
     renderer = app::make_renderer(def);
     if (!renderer) {
-      err << "totemwood: cannot open a window (the renderer's error is above; --headless runs without one)\n";
+      err << "totemwood: cannot open a window (the renderer's error is above); --headless runs without one\n";
       return 1;
     }
     if (opt.fullscreen) renderer->toggle_fullscreen();

@@ -17,9 +17,9 @@ struct AppOptions {
   std::string data_dir;    // searched for the game's data before the folders found by default
   std::optional<unsigned long long> seed;
   bool headless = false;
-  bool windowed = false;    // start in a window, whatever the settings say
-  bool fullscreen = false;  // start full screen
-  bool verbose = false;     // headless runs echo plain log lines too
+  bool windowed = false;       // start in a window, whatever the settings say
+  bool fullscreen = false;     // start full screen
+  bool verbose = false;        // headless runs echo plain log lines too
   std::optional<long> frames;  // headless: frames to run; window: quit after that many
   std::string script;
   std::optional<double> screenshot_at;  // real seconds since start
