@@ -22,7 +22,7 @@ done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/bin/totemwood ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
-    ./usr/share/man/man6/totemwood.6 ./usr/share/icons/hicolor/256x256/apps/$id.png \
+    ./usr/share/man/man6/totemwood.6.gz ./usr/share/icons/hicolor/256x256/apps/$id.png \
     ./usr/share/icons/hicolor/scalable/apps/$id.svg ./usr/share/totemwood/maps/forest.json \
     ./usr/share/totemwood/dialogue/call1.txt ./usr/share/totemwood/perks/axe.json; do
   printf '%s\n' "$files" | grep -qxF "$f" || fail "the package lacks $f"

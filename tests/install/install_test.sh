@@ -22,8 +22,8 @@ done || exit 1
 
 # Desktop entry, metainfo, man page, icons of every size at their size.
 desktop=$share/applications/$id.desktop
-for f in "$desktop" "$share/metainfo/$id.metainfo.xml" "$share/man/man6/totemwood.6" \
-    "$share/icons/hicolor/scalable/apps/$id.svg"; do
+man_page=$(ls "$share"/man/man6/totemwood.6* 2>/dev/null | head -n 1)
+for f in "$desktop" "$share/metainfo/$id.metainfo.xml" "$man_page" "$share/icons/hicolor/scalable/apps/$id.svg"; do
   [ -s "$f" ] || fail "missing: ${f#"$prefix"/}"
 done
 icon=$(sed -n 's/^Icon=//p' "$desktop")
@@ -37,9 +37,10 @@ for size in 16 22 24 32 48 64 128 256 512; do
 done
 
 # Every option of --help is in the man page.
+case $man_page in *.gz) gzip -dc "$man_page" > "$tmp/man.6" ;; *) cp "$man_page" "$tmp/man.6" ;; esac
 for opt in $("$bin" --help | grep -o -- '--[a-z-]*' | sort -u); do
   man_opt=$(printf '%s' "$opt" | sed 's/-/\\\\-/g')
-  grep -q -- "$man_opt" "$share/man/man6/totemwood.6" || fail "the man page does not name $opt"
+  grep -q -- "$man_opt" "$tmp/man.6" || fail "the man page does not name $opt"
 done
 
 # The installed program, from a folder with nothing in it, no data folder named.

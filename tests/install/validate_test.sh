@@ -28,7 +28,7 @@ else
 fi
 if command -v man > /dev/null; then
   # man-db's own warnings (groff's -ww): bad requests, lines it had to break badly.
-  out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$share/man/man6/totemwood.6" 2>&1 > /dev/null)
+  out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$(ls "$share"/man/man6/totemwood.6*)" 2>&1 > /dev/null)
   [ -z "$out" ] || fail "man page: $out"
   ran="$ran man"
 else

@@ -13,6 +13,7 @@
 #include "platform/audio/audio_engine.hpp"
 #include "platform/audio/audio_service.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/files.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/random.hpp"
 #include "platform/core/text_asset.hpp"
@@ -218,6 +219,8 @@ struct Run {
 
 int run_app(Engine& engine, const AppOptions& o, std::ostream& out, std::ostream& err) {
   set_data_dir(o.data_dir);
+  if (!o.data_dir.empty() && real_file_system().kind(o.data_dir) != FileKind::Folder)
+    log_warning("--data-dir " + o.data_dir + " is not a folder; the data is looked for in the usual places");
   app::prefs_open(app::store_path(o));
   if (o.seed) random().set_seed(*o.seed);
 
