@@ -10,7 +10,8 @@ scripts/install-deps.sh
 build_dir=${BUILD_DIR:-build-package}
 jobs=$(scripts/jobs.sh)
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=OFF -DTW_BUILD_BENCH=OFF
-cmake --build "$build_dir" --target totemwood tw_icon_files -j "$jobs"
+# Everything the install needs: the program, its icons and man page (and the small tools).
+cmake --build "$build_dir" -j "$jobs"
 (cd "$build_dir" && cpack -G DEB)
 deb=$(ls -t "$build_dir"/totemwood_*.deb | head -n 1)
 echo "package.sh: $deb"
@@ -33,7 +34,15 @@ cat out err
 grep -q '^headless: scene "Gameplay", 60 frames' out
 [ ! -s err ] || { echo "package.sh: the installed game wrote to stderr" >&2; exit 1; }
 [ -d "$tmp/xdg/totemwood" ] || { echo "package.sh: no save folder under XDG_DATA_HOME" >&2; exit 1; }
-desktop-file-validate $(dpkg -L totemwood | grep '^/usr/share/applications/.*\.desktop$')
+desktop=$(dpkg -L totemwood | grep '^/usr/share/applications/.*\.desktop$')
+desktop-file-validate "$desktop"
+# As the menu starts it (its Exec line), in a window on a virtual display, for two seconds.
+if command -v xvfb-run > /dev/null; then
+  exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+  XDG_DATA_HOME="$tmp/xdg" xvfb-run -a sh -c "$exec_line --frames 120" > window.log 2>&1 ||
+    { cat window.log; echo "package.sh: the menu entry's command failed in a window" >&2; exit 1; }
+  echo "package.sh: the menu entry's command ($exec_line) ran in a window"
+fi
 cleanup
 trap - EXIT
 ! installed || { echo "package.sh: totemwood is still installed" >&2; exit 1; }
