@@ -14,6 +14,7 @@ std::map<std::string, SpriteArt> generate_night_art() {
   add_world_art(set);
   add_effect_art(set);
   add_ui_art(set);
+  add_reward_art(set);
   add_home_art(set);
   return set;
 }

@@ -76,5 +76,6 @@ void add_character_art(std::map<std::string, SpriteArt>& set);
 void add_world_art(std::map<std::string, SpriteArt>& set);
 void add_effect_art(std::map<std::string, SpriteArt>& set);
 void add_ui_art(std::map<std::string, SpriteArt>& set);
+void add_reward_art(std::map<std::string, SpriteArt>& set);  // art_rewards.cpp
 void add_home_art(std::map<std::string, SpriteArt>& set);  // art_home.cpp
 }  // namespace tw::content

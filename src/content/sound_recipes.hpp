@@ -70,6 +70,11 @@ Clip glitch_music(Rng& r);
 Clip wind_loop(Rng& r);
 Clip happy_birthday(Rng& r);
 
+// The reward screen (sound_rewards.cpp).
+Clip soul_chorus(Rng& r);
+Clip soul_collect(Rng& r);
+Clip firework_hiss(Rng& r);
+Clip firework_bang(Rng& r);
 // The home (sound_home.cpp).
 Clip rain_loop(Rng& r);
 Clip phone_ring(Rng& r);

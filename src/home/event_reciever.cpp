@@ -260,7 +260,8 @@ tw::Sequence EventReciever::WriteChars(std::u32string textArr, bool withButton, 
   textBuilding = false;
   if (withButton) {
     currAction = action;
-    CreateButton(action, text ? text->get_component<tw::RectTransform>()->anchored_position : tw::Vec2{});
+    const tw::RectTransform* rt = text ? text->get_component<tw::RectTransform>() : nullptr;
+    CreateButton(action, rt ? rt->anchored_position : tw::Vec2{});
   }
 }
 

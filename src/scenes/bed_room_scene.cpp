@@ -10,9 +10,9 @@
 //   Room               floor, walls (box colliders), rug, door, window
 //     window           the rain: animated sprite, the rain loop, a cold WindowLight
 //   bed                sprite (the sleeping picture swaps in), box collider, AudioSource (the
-//                      bed's rustle, played by GoToSleep), EventSender: "Go to bed" with a Sleep
-//                      button (the day-night cycle's `bed`: it gives the bed its day message
-//                      and builds the night one again at nightfall)
+//                      bed's rustle, played by GoToSleep), EventSender with the day's message
+//                      (the day-night cycle's `bed`: it gets "Go to bed" with a Sleep button at
+//                      nightfall, at once on later visits)
 //   lampTable          the lamp's table (collider); NightLight stands over it
 //   desk               collider; the phone and the first page lie on it
 //   phone              sprite, Animator (bool "recieved": ringing / quiet), ringing AudioSource,
@@ -32,6 +32,7 @@
 //   PoemCanvas         screen canvas over the rest: poem1, poem2 (hidden until read)
 //   Controls           HomeKeys: Enter presses the button, a click/Enter/Escape closes a poem
 //   ShopCanvas         the perk shop (build_shop_menu): Shop, ShopKeys, the hidden ShopMenu
+//   DayNight           `DayNightCycle`: the first day's light, nightfall, the bed's night message
 #include "scenes/bed_room_scene.hpp"
 
 #include <string>
@@ -40,6 +41,7 @@
 #include "common/keys.hpp"
 #include "common/scene_names.hpp"
 #include "content/assets.hpp"
+#include "home/day_night_cycle.hpp"
 #include "home/event_reciever.hpp"
 #include "home/event_sender.hpp"
 #include "home/home_keys.hpp"
@@ -71,6 +73,14 @@ const Color kNightAmbientColor{0.55f, 0.6f, 0.95f, 1};
 constexpr float kLampIntensity = 1.1f;
 constexpr float kLampRange = 4.8f;
 const Color kLampColor{1.0f, 0.78f, 0.5f, 1};
+
+// The first day: a warm full light that sinks into the night's ambient over about a minute.
+// Colours on the 0-1 scale the lights use (the cycle's own defaults are 0-255 numbers).
+constexpr float kDaySeconds = 60;
+constexpr float kDayAmbient = 1.0f;
+const Color kDayAmbientColor{1.0f, 0.9f, 0.8f, 1};
+// What the bed says until night falls; nightfall gives it "Go to bed" and its button.
+constexpr const char* kBedDayMessage = "Not tired yet. It's still light out.";
 
 // The floor runs x -8..8, y -4.4..3.6; the back wall's face stands above it.
 constexpr float kFloorTop = 3.6f, kFloorBottom = -4.4f, kFloorHalfWidth = 8.0f;
@@ -355,7 +365,8 @@ void build_bed_room_scene(tw::Scene& s) {
   prop(bed, "home_bed");
   block(bed, {2.0f, 3.0f});
   kit::audio(bed, "bed_rustle", false, 0.8f);
-  sender(bed, rec, {"Go to bed", true, A::Sleep, 3, 1.5f, {0.8f, -1.6f}, {1.6f, kWallTextY - 2.1f}});
+  EventSender& bedSender =
+      sender(bed, rec, {kBedDayMessage, false, A::Sleep, 1, 1.5f, {0.8f, -1.6f}, {1.6f, kWallTextY - 2.1f}});
 
   tw::GameObject& lampTable = at(s, "lampTable", {-5.35f, 3.05f});
   prop(lampTable, "home_lamp_table");
@@ -370,7 +381,8 @@ void build_bed_room_scene(tw::Scene& s) {
   kit::animator(phone, phone_controller());
   kit::audio(phone, "phone_ring", true, 0.6f, true);
   kit::point_light(phone, 1.8f, 1.2f, Color{1.0f, 0.85f, 0.6f, 1});
-  sender(phone, rec, {"The phone is ringing.", true, A::Call1, 2, 1.3f, {0, -1.4f}, {0, kWallTextY - 3.1f}});
+  EventSender& phoneSender =
+      sender(phone, rec, {"The phone is ringing.", true, A::Call1, 2, 1.3f, {0, -1.4f}, {0, kWallTextY - 3.1f}});
   phone.add_component<SetCall>();
 
   tw::GameObject& page1 = at(s, "poemPage1", {4.5f, 3.05f});
@@ -396,7 +408,7 @@ void build_bed_room_scene(tw::Scene& s) {
   tw::GameObject& jar = at(s, "soulJar", {7.2f, -1.2f});
   prop(jar, "home_jar");
   kit::animator(jar, looping("souls", "home_jar"));
-  block(jar, {0.9f, 0.5f}, {0, -0.35f});
+  block(jar, {0.9f, 1.1f}, {0, -0.1f});  // its whole footprint: nobody stands behind the glass
   kit::point_light(jar, 2.2f, 0.7f, Color{0.6f, 0.95f, 0.9f, 1});
   sender(jar, rec, {"A jar of souls. They whisper prices.", true, A::Shop, 1, 1.5f, {-0.6f, 0}, {-2.6f, 1.1f}});
 
@@ -410,6 +422,20 @@ void build_bed_room_scene(tw::Scene& s) {
   shopDef.canvasToDisable = {&ui, &canvasGo};  // the stick and the action button, the jar's words
   shopDef.player = player.controller;
   build_shop_menu(s, shopDef);
+
+  // --- day and night ---
+  auto& cycle = s.create_object("DayNight").add_component<DayNightCycle>();
+  cycle.cycleDuration = kDaySeconds;
+  cycle.globalLight = &global;
+  cycle.nightLight = &lamp;
+  cycle.nightLightInt = kLampIntensity;
+  cycle.eventR = &writer;
+  cycle.StartIntensity = kDayAmbient;
+  cycle.EndIntensity = kNightAmbient;
+  cycle.dayColor = kDayAmbientColor;
+  cycle.nightColor = kNightAmbientColor;
+  cycle.bed = &bedSender;
+  cycle.phone = &phoneSender;
 }
 
 void register_bed_room_scene(tw::Engine& engine) { engine.register_scene(scene_names::kBedRoom, build_bed_room_scene); }

@@ -21,7 +21,7 @@
 //                        DistanceVolume
 //     Cone               trigger polygon + `collisionDetection` + the cone Light2D
 //     GiantGlow          a dim light on the body
-//   GameplayManager      `GameplayManager`
+//   GameplayManager      `GameplayManager`, `AdManager` (the ad hook; no ad is ever shown)
 //   DogSpawner           `DogSpawner`; dogs are placed under it
 //   Crows                `CrowGen`; crows are placed under it
 //   CreepyMusic          `CreepyMusicManager`
@@ -47,6 +47,7 @@
 
 #include "common/scene_names.hpp"
 #include "content/assets.hpp"
+#include "home/ad_manager.hpp"
 #include "home/ambience.hpp"
 #include "platform/core/log.hpp"
 #include "platform/nav/agent.hpp"
@@ -728,6 +729,7 @@ void build_night(tw::Scene& s, const tw::content::ForestMap& map) {
   manager.golem2 = &g2;
   manager.render = &r;
   manager.player = n.controller;
+  managerGo.add_component<AdManager>();
   bind_revive_button(*hud.revive, *n.controller, manager);
 
   tw::GameObject& controls = s.create_object("Controls");

@@ -53,14 +53,6 @@ void build_menu(tw::Scene& s) {
   p.waitForInput = true;
 }
 
-void build_count_rewards(tw::Scene& s) {
-  tw::Prefs& store = tw::prefs();
-  PlaceholderScene& p = build(s, "CountRewards: the soul reward screen comes here (dogs killed " +
-                                     std::to_string(store.get_int(keys::kDogsKilled)) + ", night " +
-                                     std::to_string(store.get_int(keys::kLevel)) + " next); nothing is banked yet.");
-  p.next = scene_names::kBedRoom;
-}
-
 void build_the_void(tw::Scene& s) {
   const int night = tw::prefs().get_int(keys::kLevel);
   // The knife's two outcomes: after night 3 it stores the last night and goes home; after
@@ -124,7 +116,6 @@ void PlaceholderScene::MoveOn() {
 
 void register_placeholder_scenes(tw::Engine& engine) {
   engine.register_scene(scene_names::kMenu, build_menu);
-  engine.register_scene(scene_names::kCountRewards, build_count_rewards);
   engine.register_scene(scene_names::kTheVoid, build_the_void);
   engine.register_scene(scene_names::kDeathTip, build_death_tip);
 }

@@ -1,6 +1,8 @@
 #include "scenes/registry.hpp"
 
 #include "scenes/bed_room_scene.hpp"
+#include "scenes/count_rewards_scene.hpp"
+#include "scenes/day_status_scene.hpp"
 #include "scenes/gameplay_scene.hpp"
 #include "scenes/placeholder_scenes.hpp"
 #include "scenes/player_test_scene.hpp"
@@ -11,5 +13,7 @@ void register_all_scenes(tw::Engine& engine) {
   register_test_scenes(engine);
   register_player_test_scene(engine);
   register_gameplay_scene(engine);
+  register_count_rewards_scene(engine);
+  register_day_status_scene(engine);
   register_bed_room_scene(engine);
 }

@@ -1,5 +1,5 @@
 // The night end to end, headless, with every scene registered: the built-in player wins night 1
-// and the store holds what the reward screen reads; a final death leads to the death picture.
+// and the reward screen banks its kills; a final death leads to the death picture.
 #include "app/lib/autoplay.hpp"
 
 #include <gtest/gtest.h>
@@ -72,11 +72,12 @@ TEST_F(NightFixture, AutoplayerWinsNightOneAndTheRewardScreenGetsItsKills) {
   EXPECT_EQ(r.totems_goal, 5);
   EXPECT_EQ(r.deaths, 0) << r.summary();
   EXPECT_LT(r.game_s, 600);
-  // The night's end: kills handed on, the next night stored, the reward screen loaded.
+  // The night's end: the next night stored, the reward screen loaded, and the kills it was
+  // handed banked at once with 4 souls for the coming night.
   EXPECT_EQ(engine.scene_name(), "CountRewards");
   EXPECT_EQ(store.get_int("Level"), 2);
-  ASSERT_TRUE(store.has_key("DogsKilled"));
-  EXPECT_EQ(store.get_int("DogsKilled"), r.dogs_killed);
+  EXPECT_EQ(store.get_int("Souls"), r.dogs_killed + 8);
+  EXPECT_EQ(store.get_int("DogsKilled"), 0);
   EXPECT_GE(r.dogs_killed, 1) << "this seed meets a dog: the count must come from the night, not a default";
   EXPECT_TRUE(std::regex_match(r.summary(), std::regex("autoplay: night=1 totems=5/5 dogs_killed=[0-9]+ deaths=0 "
                                                        "revives=0 game_s=[0-9]+\\.[0-9] wall_s=[0-9]+\\.[0-9]{2} "

@@ -111,7 +111,8 @@ TEST(Art, EveryRequiredSpriteExistsWithEqualFrames) {
       "crow_fly", "blood_0", "blood_1", "blood_2", "blood_3", "tree_0", "tree_1", "tree_2",
       "bush_0", "bush_1", "rock_0", "rock_1", "ground_0", "ground_1", "glitch", "light_cookie",
       "hud_attack", "hud_eye", "hud_sprint", "joystick_base", "joystick_knob", "bar_frame",
-      "bar_fill", "button", "revive_button", "white"};
+      "bar_fill", "button", "revive_button", "white", "soul_small", "reward_mist", "firework_spark",
+      "firework_burst"};
   for (const char* name : required) {
     SCOPED_TRACE(name);
     const SpriteArt* art = find_art(name);
@@ -226,7 +227,7 @@ TEST(PixelFormat, BadInputIsLoggedAndDrawnSafely) {
 TEST(Art, AnimatedEffectsDoNotFlash) {
   // A flash: a luminance change of 0.10 or more where the darker state is below 0.80. Checked on
   // the whole frame and each quarter, over a black and over a mid-grey scene.
-  for (const char* name : {"glitch", "totem_glow", "eye_found", "eye_seek", "bullet"}) {
+  for (const char* name : {"glitch", "totem_glow", "eye_found", "eye_seek", "bullet", "firework_burst", "soul_small"}) {
     SCOPED_TRACE(name);
     const SpriteArt& art = *find_art(name);
     EXPECT_LE(art.fps, 12.0f);
@@ -260,6 +261,27 @@ TEST(Art, AnimatedEffectsDoNotFlash) {
   }
   const Image& scare = find_art("spider_scare")->frames[0];
   EXPECT_LT(mean_luminance(scare, 0, 0, scare.w, scare.h, 0.0), 0.05);
+
+  // A firework's burst fades in over its first frames rather than popping up at full brightness,
+  // and ends dark; its sparks are never saturated red, whatever their tint takes away.
+  const SpriteArt& burst = *find_art("firework_burst");
+  ASSERT_GE(burst.frames.size(), 6u);
+  std::vector<double> lum;
+  for (const Image& f : burst.frames) lum.push_back(mean_luminance(f, 0, 0, f.w, f.h, 0.0));
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_GT(lum[i], lum[i - 1]) << "frame " << i;
+  EXPECT_LT(lum[0], 0.5 * *std::max_element(lum.begin(), lum.end()));
+  EXPECT_LT(lum.back(), 0.2 * *std::max_element(lum.begin(), lum.end()));
+  for (const char* name : {"firework_burst", "firework_spark"})
+    for (const Image& f : find_art(name)->frames)
+      for (int y = 0; y < f.h; ++y)
+        for (int x = 0; x < f.w; ++x) ASSERT_FALSE(saturated_red(f, x, y)) << name << " " << x << "," << y;
+  // The mist under the soul light stays below a tenth of full luminance: no light on it can
+  // make a flash-sized change.
+  const Image& mist = find_art("reward_mist")->frames[0];
+  double brightest = 0;
+  for (int y = 0; y < mist.h; ++y)
+    for (int x = 0; x < mist.w; ++x) brightest = std::max(brightest, composited_luminance(mist, x, y, 0.0));
+  EXPECT_LT(brightest, 0.10);
 }
 
 TEST(Art, GroundTilesJoinSeamlessly) {

@@ -60,12 +60,13 @@ bool seam_is_smooth(const Sound& s, float* step = nullptr, float* neighbourhood 
 }
 
 const char* const kLoops[] = {"footstep_forest", "footstep_rain", "dog_run",      "giant_walk",
-                              "bullet_fly",      "heartbeat",     "glitch_music", "wind_loop", "shop_idle"};
+                              "bullet_fly",      "heartbeat",     "glitch_music", "wind_loop", "shop_idle",
+                              "soul_chorus",     "firework_hiss"};
 const char* const kOneShots[] = {
     "swing",    "dog_bite",  "dog_death", "giant_stomp", "totem_shatter", "trap_click",     "cannon_shot",
     "spider_sound", "spider_scare", "death", "creepy_0", "creepy_1",      "creepy_2",       "creepy_3",
     "creepy_4", "creepy_5", "crows",    "eye_use",   "revive_tick", "ui_click",  "typing",        "happy_birthday", "stab",
-    "shop_buy", "shop_no_money", "shop_exit"};
+    "shop_buy", "shop_no_money", "shop_exit", "soul_collect", "firework_bang"};
 
 }  // namespace
 

@@ -152,7 +152,11 @@ TEST_F(BedRoom, GoingToBedShowsTheSleeperAndLeadsToTheDayTitle) {
   EXPECT_EQ(get<tw::SpriteRenderer>("bed").sprite->name, "home_bed_sleep");
   EXPECT_TRUE(find("bed").get_component<tw::AudioSource>()->is_playing());
   EXPECT_EQ(engine.scene()->find("ActionButton", true), nullptr);
-  seconds(3.2);
+  seconds(1.5);
+  EXPECT_NE(engine.scene()->find_path("Player/EventRec"), nullptr) << "the sleeper's third child is not the writer";
+  EXPECT_EQ(writer.curText, "Go to bed");
+  EXPECT_EQ(get<tw::Text>("MessageText").text, "") << "the bed's message went letter by letter";
+  seconds(1.7);
   EXPECT_TRUE(tw::scene_fade().busy());
   seconds(1.5);
   EXPECT_EQ(engine.scene_name(), "DayStatus");

@@ -243,10 +243,11 @@ TEST_F(Home, WhatIsShownAtOnceAndWhatMakesASound) {
     bool sound;
   };
   const Case cases[] = {
-      {"", true, "", false, false},           // empty: set and cleared in one step, button at once
-      {"a   ", false, "a   ", false, false},  // spaces after the first: all at once, silent
-      {"ab", true, "a", true, true},          // a letter follows: a sound and a pause
-      {"a b", false, "a ", true, true},       // a space joins the letter before it
+      {"", true, "", false, false},                          // empty: set and cleared in one step, button at once
+      {"a   ", false, "a   ", false, false},                 // spaces after the first: all at once, silent
+      {"ab", true, "a", true, true},                         // a letter follows: a sound and a pause
+      {"a b", false, "a ", true, true},                      // a space joins the letter before it
+      {"\xC3\xA9t\xC3\xA9", false, "\xC3\xA9", true, true},  // a letter is never cut in half
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -194,14 +194,14 @@ struct Scenes : ::testing::Test {
 };
 
 TEST_F(Scenes, ChangeSceneFadesToBlackAtSpeedOne) {
-  engine.load_now("CountRewards");
+  engine.load_now("DeathTip");
   SceneChanger::ChangeScene("TheVoid");
   ASSERT_TRUE(tw::scene_fade().busy());
   EXPECT_EQ(tw::scene_fade().color().r, 0);
   EXPECT_EQ(tw::scene_fade().color().a, 1);
   seconds(0.5);
   EXPECT_NEAR(tw::scene_fade().alpha(), 0.5f, 0.03f);
-  EXPECT_EQ(engine.scene_name(), "CountRewards");
+  EXPECT_EQ(engine.scene_name(), "DeathTip");
   seconds(0.52);
   EXPECT_EQ(engine.scene_name(), "TheVoid");
 }
@@ -217,7 +217,6 @@ TEST_F(Scenes, StandInsMoveAlongTheChain) {
   };
   const Case cases[] = {
       {"DeathTip", 2, false, "BedRoom", 2},
-      {"CountRewards", 3, false, "BedRoom", 3},
       {"TheVoid", 3, false, "BedRoom", 4},  // as the knife after night 3
       {"TheVoid", 4, false, "Menu", 4},     // the end sequence, then the menu
       {"Menu", 2, true, "BedRoom", 2},
