@@ -78,4 +78,5 @@ void add_effect_art(std::map<std::string, SpriteArt>& set);
 void add_ui_art(std::map<std::string, SpriteArt>& set);
 void add_reward_art(std::map<std::string, SpriteArt>& set);  // art_rewards.cpp
 void add_home_art(std::map<std::string, SpriteArt>& set);  // art_home.cpp
+void add_options_art(std::map<std::string, SpriteArt>& set);  // art_options.cpp
 }  // namespace tw::content

@@ -176,6 +176,7 @@ void PanelSlide::update() {
     const tw::SpriteRef& look = progress >= 0.5f ? shownSprite : hiddenSprite;
     if (look) image->sprite = look;
   }
+  if (label) label->text = progress >= 0.5f ? shownText : hiddenText;
 }
 
 void PanelSlide::fields(tw::Fields& f) {
@@ -186,6 +187,9 @@ void PanelSlide::fields(tw::Fields& f) {
   f.add("shownPos", shownPos);
   f.add("duration", duration);
   f.add("image", image);
+  f.add("label", label);
+  f.add("shownText", shownText);
+  f.add("hiddenText", hiddenText);
   f.add("progress", progress);
 }
 
@@ -225,6 +229,4 @@ void OptionsKeys::update() {
   }
 }
 
-void OptionsKeys::fields(tw::Fields& f) {
-  f.add("options", options);
-}
+void OptionsKeys::fields(tw::Fields& f) { f.add("options", options); }

@@ -88,6 +88,9 @@ class PanelSlide : public tw::Component {
   tw::Ref<tw::Image> image;
   tw::SpriteRef shownSprite;
   tw::SpriteRef hiddenSprite;
+  tw::Ref<tw::Text> label;  // when set, shows shownText or hiddenText from halfway
+  std::string shownText;
+  std::string hiddenText;
   float progress = -1;  // 0 hidden .. 1 shown; below 0 until the first frame places it
 
   void update() override;

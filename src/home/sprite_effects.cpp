@@ -161,6 +161,17 @@ void WaterReflection::fields(tw::Fields& f) {
   f.op("UpdateCamera", [this] { UpdateCamera(); });
 }
 
+// ---- PuddleEdge ----------------------------------------------------------------------------------
+
+void PuddleEdge::start() {
+  if (water && water->waterMaterial) water->waterMaterial->set_float("_OvalEdge", softness);
+}
+
+void PuddleEdge::fields(tw::Fields& f) {
+  f.add("water", water);
+  f.add("softness", softness);
+}
+
 // ---- BlurAnimated ----------------------------------------------------------------------------------
 
 void BlurAnimated::start() { blurAmount = 0; }
@@ -217,12 +228,15 @@ void GraphicsEffectsSwitch::Apply(bool on) {
   for (std::size_t i = 0; i < effectSprites.size(); ++i) {
     tw::SpriteRenderer* r = effectSprites[i].get();
     if (!r) continue;
-    if (!on) {
-      kept_[i] = r->material;
+    Kept& k = kept_[i];
+    if (!on && !k.held) {
+      k = {r->material, r->lit, true};
       r->material = nullptr;
-    } else if (kept_[i]) {
-      r->material = kept_[i];
-      kept_[i] = nullptr;
+      r->lit = true;
+    } else if (on && k.held) {
+      r->material = k.material;
+      r->lit = k.lit;
+      k = {};
     }
   }
 }

@@ -91,6 +91,18 @@ class WaterReflection : public tw::Component {
   void fields(tw::Fields& f) override;
 };
 
+// Ours: gives a water reflection's material an oval edge ("_OvalEdge"), so a puddle is not drawn
+// as a rectangle. At start, once the reflection has made its material.
+class PuddleEdge : public tw::Component {
+  TW_COMPONENT(PuddleEdge)
+ public:
+  tw::Ref<WaterReflection> water;
+  float softness = 0.3f;  // share of the radius over which the edge fades
+
+  void start() override;
+  void fields(tw::Fields& f) override;
+};
+
 // Eases the material's "_BlurAmount" towards 4 while active and 0 while not, 15 per second;
 // T switches it (a test key).
 class BlurAnimated : public tw::Component {
@@ -123,10 +135,10 @@ class Breathe : public tw::Component {
 };
 
 // Ours: while "PFx" is 1 the costly effects are off: `effectObjects` (reflection cameras) are
-// deactivated and `effectSprites` (water, blur) are drawn plainly, without their material, which
-// is kept and given back when "PFx" changes again. Checked at start and then every frame, so the
-// options toggle acts at once. `volume`, when set, follows changes after start (the gameplay
-// manager decides it when the night is made).
+// deactivated and `effectSprites` (water, blur) are drawn plainly, without their material and
+// lit like the ground; both are kept and given back when "PFx" changes again. Checked at start and then every frame, so
+// the options toggle acts at once. `volume`, when set, follows changes after start (the gameplay manager decides it
+// when the night is made).
 class GraphicsEffectsSwitch : public tw::Component {
   TW_COMPONENT(GraphicsEffectsSwitch)
  public:
@@ -141,5 +153,10 @@ class GraphicsEffectsSwitch : public tw::Component {
 
  private:
   void Apply(bool on);
-  std::vector<tw::MaterialRef> kept_;  // same index as effectSprites
+  struct Kept {
+    tw::MaterialRef material;
+    bool lit = true;
+    bool held = false;
+  };
+  std::vector<Kept> kept_;  // same index as effectSprites
 };

@@ -56,6 +56,7 @@
 #include "play/movement.hpp"
 #include "progression/revive_manager.hpp"
 #include "scenes/gameplay_parts.hpp"
+#include "scenes/night_effects.hpp"
 #include "scenes/player_actor.hpp"
 #include "world/blood_splatter.hpp"
 #include "world/camera_follow.hpp"
@@ -738,6 +739,8 @@ void build_night(tw::Scene& s, const tw::content::ForestMap& map) {
   keysC.eye = &eye;
   keysC.eyeIcon = hud.eyeIcon;
   keysC.reviveButton = hud.revive;
+
+  add_night_effects(s, map);
 }
 
 // Checks what the scene itself needs of a map beyond what the loader checks.

@@ -16,7 +16,8 @@ namespace {
 constexpr double kDt = 1.0 / 60.0;
 
 tw::SpriteRef sprite_of(int w_px, int h_px, const char* name) {
-  auto tex = std::make_shared<tw::Texture>(w_px, h_px, std::vector<std::uint8_t>(std::size_t(w_px) * h_px * 4, 255), name);
+  auto tex =
+      std::make_shared<tw::Texture>(w_px, h_px, std::vector<std::uint8_t>(std::size_t(w_px) * h_px * 4, 255), name);
   return tw::make_sprite(tex, name);
 }
 
@@ -257,6 +258,7 @@ TEST_F(Effects, GraphicsSwitchTakesTheEffectsAwayWhilePFxIsOne) {
   auto& r = scene->create_object("Puddle").add_component<tw::SpriteRenderer>();
   auto material = std::make_shared<tw::Material>();
   r.material = material;
+  r.lit = false;
   auto& vol = scene->create_object("Camera2D").add_component<tw::PostProcessVolume>();
   auto& sw = scene->create_object("Graphics").add_component<GraphicsEffectsSwitch>();
   sw.effectObjects = {&camGo};
@@ -267,11 +269,13 @@ TEST_F(Effects, GraphicsSwitchTakesTheEffectsAwayWhilePFxIsOne) {
   engine.frame(kDt);
   EXPECT_FALSE(camGo.active_self());
   EXPECT_FALSE(r.material);
+  EXPECT_TRUE(r.lit) << "drawn plainly, like the ground";
   EXPECT_TRUE(vol.enabled()) << "at start the gameplay manager decides the volume";
   mem.set_int("PFx", 0);
   engine.frame(kDt);
   EXPECT_TRUE(camGo.active_self());
   EXPECT_EQ(r.material, material);
+  EXPECT_FALSE(r.lit);
   EXPECT_TRUE(vol.enabled());
   mem.set_int("PFx", 1);
   engine.frame(kDt);
