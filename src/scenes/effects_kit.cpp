@@ -1,5 +1,6 @@
 #include "scenes/effects_kit.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -97,6 +98,14 @@ tw::Toggle& toggle(tw::Scene& s, tw::GameObject& panel, const char* name, const 
 }
 
 }  // namespace
+
+void add_ground_layer() {
+  std::vector<std::string> layers = tw::sorting_layers();
+  if (std::find(layers.begin(), layers.end(), "ground") != layers.end()) return;
+  auto at = std::find(layers.begin(), layers.end(), "background");
+  layers.insert(at == layers.end() ? layers.begin() : at + 1, "ground");
+  tw::set_sorting_layers(layers);
+}
 
 shadow_generator& give_shadow(tw::GameObject& go, const ShadowLook& look) {
   auto& gen = go.add_component<shadow_generator>();

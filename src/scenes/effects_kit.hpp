@@ -12,6 +12,10 @@ namespace fx {
 // A dark translucent blue, on the 0-1 scale the scenes use.
 inline const tw::Color kShadowTint{0.0f, 0.02f, 0.16f, 0.55f};
 
+// Shadows lie on the sorting layer "ground", put in over "background" (the floor or the ground
+// tiles) and under everything standing. Call after the scene has set its layers.
+void add_ground_layer();
+
 // A shadow child made by a shadow_generator on an object with a sprite: mirrored downwards from
 // the feet (the characters' pivot) and squashed, so it reads as lying on the ground.
 struct ShadowLook {

@@ -21,15 +21,6 @@
 
 namespace {
 
-// Shadows lie on their own layer, over the ground tiles and under everything standing.
-void add_ground_layer() {
-  std::vector<std::string> layers = tw::sorting_layers();
-  if (std::find(layers.begin(), layers.end(), "ground") != layers.end()) return;
-  auto at = std::find(layers.begin(), layers.end(), "background");
-  layers.insert(at == layers.end() ? layers.begin() : at + 1, "ground");
-  tw::set_sorting_layers(layers);
-}
-
 // The chunk of the forest a point lies in: the one whose centre is nearest.
 tw::GameObject* chunk_at(tw::GameObject* forest, tw::Vec2 p) {
   if (!forest) return nullptr;
@@ -54,7 +45,7 @@ tw::Button* button(tw::Scene& s, const char* name) {
 }  // namespace
 
 void add_night_effects(tw::Scene& s, const tw::content::ForestMap& map) {
-  add_ground_layer();
+  fx::add_ground_layer();
 
   // Characters: mirrored from the feet and squashed. The giants' shadows are longer and darker.
   if (tw::GameObject* player = s.find("Player")) fx::give_shadow(*player);
