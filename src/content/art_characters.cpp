@@ -1,5 +1,6 @@
 // Characters and props drawn as palette text art, assembled into frames by code (legs and
 // weapons are separate parts, so a walk cycle is a few small texts instead of many frames).
+// Long because it is mostly art tables: one text picture per character and prop.
 #include <cmath>
 
 #include "content/art_canvas.hpp"

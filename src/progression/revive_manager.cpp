@@ -3,8 +3,9 @@
 #include <string>
 
 #include "platform/anim/animator.hpp"
+#include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
-#include "play/movement.hpp"
+#include "play/movement.hpp"  // the type of the `player` field only: nothing here calls it
 #include "progression/fade_class.hpp"
 
 namespace {
@@ -46,7 +47,7 @@ void ReviveManager::ReviveAccepted() {
   }
   SetCountdownTextToNothing();
   HideAll();
-  if (player && player->anim) player->anim->set_enabled(true);
+  if (onAccepted) onAccepted();
 }
 
 tw::Sequence ReviveManager::ReviveCountdown(int time) {
@@ -62,7 +63,8 @@ tw::Sequence ReviveManager::ReviveCountdown(int time) {
     co_await tw::wait_real(1.0f);
   }
   countdown_ = 0;
-  if (player) player->Revive();
+  if (onExpired) onExpired();
+  else tw::log_warning("ReviveManager: the offer ran out and nothing is bound to its end; the player stays dead");
   unfadeAllLights(intensities, lights);
   SetCountdownTextToNothing();
   HideAll();

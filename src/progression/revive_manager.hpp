@@ -1,7 +1,9 @@
 #pragma once
 // The revive offer on the player's object in the night: the scene goes dark, a button and a
 // countdown of whole real seconds appear; accepting brings the lights back, letting it run out
-// makes the death final through the player controller.
+// makes the death final. What happens to the player at either end is bound by the scene
+// (onAccepted, onExpired), so the offer calls nothing on the controller itself.
+#include <functional>
 #include <vector>
 
 #include "platform/core/object.hpp"
@@ -9,7 +11,6 @@
 #include "platform/render/ui.hpp"
 
 class movement;
-class GameplayManager;
 
 class ReviveManager : public tw::Component {
   TW_COMPONENT(ReviveManager)
@@ -23,6 +24,12 @@ class ReviveManager : public tw::Component {
   // index). Kept after the offer ends; replaced by the next offer.
   std::vector<float> intensities;
   std::vector<tw::Ref<tw::Light2D>> lights;
+
+  // Listeners the scene binds (see scenes/revive_bindings.hpp): onAccepted runs as the last
+  // step of ReviveAccepted (the player's animation comes back), onExpired when the countdown
+  // runs out, before the lights return (the player's Revive, which makes the death final).
+  std::function<void()> onAccepted;
+  std::function<void()> onExpired;
 
   // Shows the offer and starts the countdown.
   void StartReviveOption();
@@ -43,8 +50,3 @@ class ReviveManager : public tw::Component {
 
   tw::SequenceId countdown_ = 0;
 };
-
-// The night scene's revive button: the controller's ReviveAccepted at the click, then the
-// gameplay manager's Respawn (which resumes play 0.2 real seconds later). Both are held
-// weakly, so a button outliving either does nothing for the missing one.
-void bind_revive_button(tw::Button& button, movement& player, GameplayManager& manager);

@@ -1,4 +1,4 @@
-// The night's on-screen controls and the small scene-local helpers behind the desktop keys.
+// The night's on-screen controls (the HUD canvas).
 //
 // Layout on the 1280 x 720 logical screen (a 6-inch phone shows that at about 8.3 px per mm, so
 // 9 mm is about 75 px; every touch target here is at least that):
@@ -15,7 +15,6 @@
 #include "platform/core/time.hpp"
 #include "play/movement.hpp"
 #include "scenes/gameplay_parts.hpp"
-#include "scenes/gameplay_scene.hpp"
 #include "world/look_at.hpp"
 
 namespace night {
@@ -135,57 +134,3 @@ Hud build_hud(tw::Scene& s) {
 }
 
 }  // namespace night
-
-// ---------------------------------------------------------------------------------------------
-
-void KeyHoldButton::update() {
-  TouchButton::update();
-  if (key != tw::Key::None && tw::input().key(key)) {
-    pressed = true;
-    if (img) img->sprite = pressedSpr;
-  }
-}
-
-// The key is set by the scene and not listed: the console has no field kind for keys.
-void KeyHoldButton::fields(tw::Fields& f) { TouchButton::fields(f); }
-
-void NightKeys::update() {
-  const tw::Input& in = tw::input();
-  if (in.key_down(tw::Key::Space) && player) player->attackClicked();
-  if (in.key_down(tw::Key::E) && eye) eye->UseAbility(eyeIcon.get());
-  // Only while the offer shows: the revive manager hides the button otherwise.
-  if (in.key_down(tw::Key::Enter) && reviveButton && reviveButton->game_object().active_in_hierarchy())
-    reviveButton->click();
-}
-
-void NightKeys::fields(tw::Fields& f) {
-  f.add("player", player);
-  f.add("eye", eye);
-  f.add("eyeIcon", eyeIcon);
-  f.add("reviveButton", reviveButton);
-}
-
-void HideAfter::update() {
-  timer += tw::time().delta_time();
-  if (timer < seconds) return;
-  if (auto* r = get_component<tw::SpriteRenderer>(); r && r->enabled()) r->set_enabled(false);
-}
-
-void HideAfter::fields(tw::Fields& f) {
-  f.add("seconds", seconds);
-  f.add("timer", timer);
-}
-
-void DistanceVolume::update() {
-  if (!source || !listener) return;
-  const float d = tw::Vec2::distance(transform().position().xy(), listener->transform().position().xy());
-  const float k = hearRange > 0 ? std::clamp(1.0f - d / hearRange, 0.0f, 1.0f) : 0.0f;
-  source->volume = maxVolume * k * k;  // a square: far steps fade in slowly, near ones loom
-}
-
-void DistanceVolume::fields(tw::Fields& f) {
-  f.add("source", source);
-  f.add("listener", listener);
-  f.add("maxVolume", maxVolume);
-  f.add("hearRange", hearRange);
-}

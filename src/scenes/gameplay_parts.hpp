@@ -1,5 +1,6 @@
 #pragma once
-// Pieces of the night scene shared by its files (animations, HUD). Not for other scenes.
+// Pieces of the night scene shared by its files (animations, HUD, templates). The player's
+// controller is also used by the shared player builder (player_actor.cpp).
 #include "platform/anim/animator.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/render/render_components.hpp"
@@ -33,6 +34,39 @@ struct Hud {
   tw::Image* sprintFill = nullptr;
 };
 Hud build_hud(tw::Scene& s);
+
+// Templates. Each is made with create_template and returned; the tuning comes from the scene.
+struct TotemDef {
+  float lightRange = 0;  // the warm glow around an intact totem
+  float lightIntensity = 0;
+  tw::Color lightColor{1, 1, 1, 1};
+};
+struct SpiderDef {
+  float speed = 0;
+  float wakeRadius = 0;  // the first circle: the player inside wakes it
+  float viewHeight = 0;  // world units of the view's height; the scare picture covers it
+};
+struct DogDef {
+  float speed = 0;       // the path agent's top speed too
+  float deathSlide = 0;  // impulse of a killed dog sliding on
+  float knockback = 0;   // impulse on the player per bite
+  float volume = 0;
+  float damping = 0;
+};
+// Blood splatter left by bites and stomps.
+tw::GameObject& splatter_template(tw::Scene& s);
+// "Totem" with its light and the weapon's hit area.
+tw::GameObject& totem_template(tw::Scene& s, const TotemDef& def);
+// "Spider" with its hidden scare picture.
+tw::GameObject& spider_template(tw::Scene& s, const SpiderDef& def);
+// "Bullet", the homing shot of a trap's cannon.
+tw::GameObject& bullet_template(tw::Scene& s);
+// "Trap": the pressure tile, child 0 its cannon, which fires copies of bullet.
+tw::GameObject& trap_template(tw::Scene& s, tw::GameObject& bullet);
+// "Dog", the hunter the spawner copies.
+tw::GameObject& dog_template(tw::Scene& s, const DogDef& def, tw::GameObject& splatter);
+// "Crow" of the passing flocks.
+tw::GameObject& crow_template(tw::Scene& s);
 
 // Screen rectangle of the sprint hold button drawn in the world: its centre in logical pixels,
 // placed by the scene through the camera.

@@ -7,9 +7,10 @@
 #include "content/assets.hpp"
 #include "platform/core/log.hpp"
 #include "platform/physics/physics.hpp"
+#include "play/night_controls.hpp"
 #include "progression/revive_manager.hpp"
 #include "scenes/gameplay_parts.hpp"
-#include "scenes/gameplay_scene.hpp"
+#include "scenes/revive_bindings.hpp"
 #include "scenes/scene_kit.hpp"
 #include "world/camera_follow.hpp"
 
@@ -132,6 +133,7 @@ PlayerActor build_player_actor(tw::Scene& s, const PlayerDef& def) {
     revive.reviveButton = def.reviveButton;
     revive.reviveButtonText = def.reviveButtonText;
     revive.player = &m;
+    bind_revive_offer(revive, m);
     out.revive = &revive;
   }
 

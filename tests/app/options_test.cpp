@@ -48,6 +48,13 @@ TEST(Options, BadArgumentsAreRefusedWithAReason) {
       {{"--screenshot-at", "soon", "a.png"}, "needs seconds"},
       {{"--autoplay-limit", "nan", "--autoplay"}, "needs seconds"},
       {{"--autoplay-limit", "10"}, "needs --autoplay"},
+      {{"--frames", "2147483648"}, "from 0 to 2147483647"},
+      {{"--frames", "99999999999"}, "from 0 to 2147483647"},
+      // The next option is not taken for a value.
+      {{"--content-preview", "--headless"}, "--content-preview needs a value, got the option '--headless'"},
+      {{"--prefs", "--script", "a.tws"}, "--prefs needs a value, got the option '--script'"},
+      {{"--screenshot-at", "1", "--headless"}, "needs SECONDS and PATH, got the option '--headless'"},
+      {{"--frames", "--headless"}, "--frames needs a value"},
   };
   for (const auto& c : cases) {
     AppOptions o;

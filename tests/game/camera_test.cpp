@@ -5,9 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
-#include "platform/core/prefs.hpp"
+#include "game/game_fixture.hpp"
 #include "platform/core/random.hpp"
 #include "platform/physics/physics.hpp"
 #include "play/movement.hpp"
@@ -21,26 +19,16 @@ float wrap360(float deg) {
   return r < 0 ? r + 360.0f : r;
 }
 
-struct NightScene : ::testing::Test {
-  tw::Engine engine;
-  tw::Prefs mem;
-  tw::Scene* scene = nullptr;
+struct NightScene : game_test::GameTest {
   tw::GameObject* player = nullptr;
 
   void SetUp() override {
-    tw::log_set_echo(false);
-    tw::log_clear();
-    tw::set_prefs(&mem);
+    GameTest::SetUp();
     tw::random().set_seed(7);
-    scene = &engine.load_empty("Gameplay");
-    player = &scene->create_object("Player");
+    player = &make_scene("Gameplay").create_object("Player");
     player->tag = "Player";
   }
-  void TearDown() override { tw::set_prefs(nullptr); }
-  void begin() {
-    scene->load();
-    engine.frame(1.0 / 60);
-  }
+  void begin() { start(); }
 };
 
 TEST_F(NightScene, CameraSnapsWithinTheMarginAndDampsEachAxisOnItsOwn) {

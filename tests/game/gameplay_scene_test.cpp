@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/fallback_forest.hpp"
 #include "content/map_data.hpp"
 #include "platform/audio/audio_service.hpp"
 #include "platform/core/engine.hpp"
@@ -375,7 +376,7 @@ TEST_F(GameplayScene, AnUnreadableMapIsNamedOnceAndTheBuiltInForestIsPlayed) {
 
 // The built-in forest keeps every rule the map loader checks (names, bounds, counts, paths).
 TEST(FallbackForest, PassesTheMapLoadersChecks) {
-  const tw::content::ForestMap m = fallback_forest();
+  const tw::content::ForestMap m = tw::content::fallback_forest();
   tw::content::ForestMap back;
   std::string error;
   EXPECT_TRUE(tw::content::parse_forest_map(tw::content::forest_map_to_json(m), "fallback", back, error)) << error;
@@ -421,7 +422,7 @@ TEST_F(GameplayScene, TheNightIsHeard) {
 
 // A map made in memory gets the reader's width limit too: the ground is tiled over the bounds.
 TEST_F(GameplayScene, AMapWiderThanTheLimitBuildsTheBuiltInForest) {
-  tw::content::ForestMap wide = fallback_forest();
+  tw::content::ForestMap wide = tw::content::fallback_forest();
   wide.bounds.min = {-1e6f, -1e6f};
   engine.register_scene("Wide", [wide](tw::Scene& s) { build_gameplay_scene(s, wide); });
   mem.set_int("Level", 1);

@@ -1,4 +1,7 @@
 // The player controller on small scenes built in code, driven frame by frame on the real runtime.
+// Long (about 900 lines) because the controller is one component with three behaviours that
+// share one fixture: walking and input, combat and wounds, then death, revive, night end and
+// sleep (the sections below). Split along those sections if it grows further.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include "platform/render/ui.hpp"
 #include "play/movement.hpp"
 #include "progression/revive_manager.hpp"
+#include "scenes/revive_bindings.hpp"
 
 namespace {
 
@@ -694,6 +698,7 @@ struct Revive : Player {
     build("Gameplay", [&](movement& pm) {
       offer = &pm.game_object().add_component<ReviveManager>();
       offer->player = &pm;
+      bind_revive_offer(*offer, pm);
       pm.attackSpeed = attackSpeed;
     });
   }

@@ -6,29 +6,12 @@
 
 #include <string>
 
-#include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
-#include "platform/core/prefs.hpp"
+#include "game/game_fixture.hpp"
 #include "progression/revive_manager.hpp"
 
 namespace {
 
-bool logged_warning(const std::string& part) {
-  for (const tw::LogLine& l : tw::log_lines())
-    if (l.level == tw::LogLevel::Warning && l.text.find(part) != std::string::npos) return true;
-  return false;
-}
-
-struct PlayerActorTest : ::testing::Test {
-  tw::Engine engine;
-  tw::Prefs mem;
-  void SetUp() override {
-    tw::log_set_echo(false);
-    tw::log_clear();
-    tw::set_prefs(&mem);
-  }
-  void TearDown() override { tw::set_prefs(nullptr); }
-};
+struct PlayerActorTest : game_test::GameTest {};
 
 TEST_F(PlayerActorTest, NightAndHomePlayersCarryWhatTheirDefsAsk) {
   struct Case {
@@ -43,7 +26,7 @@ TEST_F(PlayerActorTest, NightAndHomePlayersCarryWhatTheirDefsAsk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
     tw::log_clear();
-    tw::Scene& s = engine.load_empty(c.scene);
+    tw::Scene& s = make_scene(c.scene);
     tw::GameObject& cam = s.create_object("Camera2D");
     cam.add_component<tw::Camera>();
     PlayerDef def;
@@ -54,8 +37,7 @@ TEST_F(PlayerActorTest, NightAndHomePlayersCarryWhatTheirDefsAsk) {
     def.footsteps = c.night ? "footstep_forest" : "footstep_rain";
     def.camera = &cam;
     const PlayerActor a = build_player_actor(s, def);
-    s.load();
-    engine.frame(1.0 / 60);
+    start();
 
     ASSERT_NE(a.object, nullptr);
     EXPECT_EQ(s.find("Player"), a.object);
@@ -73,17 +55,17 @@ TEST_F(PlayerActorTest, NightAndHomePlayersCarryWhatTheirDefsAsk) {
     EXPECT_EQ(a.object->get_component<ReviveManager>() != nullptr, c.night);
     EXPECT_EQ(a.revive != nullptr, c.night);
     // Without HUD pointers the night's revive offer would show nothing: said once, plainly.
-    EXPECT_EQ(logged_warning("revive offer without"), c.night);
-    EXPECT_FALSE(logged_warning("another state"));
+    EXPECT_EQ(logged("revive offer without", true) == 1, c.night);
+    EXPECT_EQ(logged("another state"), 0);
   }
 }
 
 TEST_F(PlayerActorTest, AStateTheControllerWillNotTakeIsWarnedOf) {
-  tw::Scene& s = engine.load_empty("BedRoom");
+  tw::Scene& s = make_scene("BedRoom");
   PlayerDef def;  // Move, but home puts the player in Menu
   def.revive = false;
   build_player_actor(s, def);
-  EXPECT_TRUE(logged_warning("Player: scene BedRoom asks for another state"));
+  EXPECT_EQ(logged("Player: scene BedRoom asks for another state", true), 1);
 }
 
 }  // namespace

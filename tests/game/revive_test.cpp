@@ -18,6 +18,7 @@
 #include "play/movement.hpp"
 #include "progression/revive_manager.hpp"
 #include "scenes/placeholder_scenes.hpp"
+#include "scenes/revive_bindings.hpp"
 #include "world/dog.hpp"
 
 namespace {
@@ -88,6 +89,7 @@ struct Offer : ::testing::Test {
     offer->reviveButton = button;
     offer->reviveButtonText = caption;
     offer->player = m;
+    bind_revive_offer(*offer, *m);
 
     auto& managerGo = s->create_object("GameplayManager");
     manager = &managerGo.add_component<GameplayManager>();
@@ -128,6 +130,20 @@ struct Offer : ::testing::Test {
     engine.frame(kStep);
   }
 };
+
+// A scene that forgets to bind the offer's end leaves the player dead for good: said plainly.
+TEST_F(Offer, AnOfferRunningOutWithNothingBoundToItsEndIsReported) {
+  offer->onExpired = nullptr;
+  tw::log_clear();
+  die();
+  seconds(7.2);
+  EXPECT_TRUE(hidden());
+  int warned = 0;
+  for (const auto& l : tw::log_lines())
+    if (l.level == tw::LogLevel::Warning && l.text.find("nothing is bound to its end") != std::string::npos) ++warned;
+  EXPECT_EQ(warned, 1);
+  EXPECT_TRUE(lines_with({"Player rejected Revive"}).empty());
+}
 
 TEST_F(Offer, HiddenUntilADeathThenCountsDownAndRunsOut) {
   EXPECT_TRUE(hidden());

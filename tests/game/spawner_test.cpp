@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
-#include "platform/core/prefs.hpp"
+#include "game/game_fixture.hpp"
 #include "play/movement.hpp"
 #include "world/dog.hpp"
 #include "world/dog_spawner.hpp"
@@ -17,22 +15,14 @@ namespace {
 
 constexpr double kStep = 0.02;
 
-struct Spawner : ::testing::Test {
-  tw::Engine engine;
-  tw::Prefs mem;
+struct Spawner : game_test::GameTest {
   tw::Scene* s = nullptr;
   tw::GameObject* playerGo = nullptr;
   movement* m = nullptr;
   DogSpawner* sp = nullptr;
 
-  void SetUp() override {
-    tw::log_set_echo(false);
-    tw::set_prefs(&mem);
-  }
-  void TearDown() override { tw::set_prefs(nullptr); }
-
   void build(int base, int variety, tw::Vec2 playerAt = {3, 7}) {
-    s = &engine.load_empty("Gameplay");
+    s = &make_scene("Gameplay");
     playerGo = &s->create_object("Player");
     playerGo->tag = "Player";
     playerGo->transform().set_position(playerAt);

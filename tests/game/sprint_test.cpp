@@ -6,9 +6,7 @@
 
 #include <cmath>
 
-#include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
-#include "platform/core/prefs.hpp"
+#include "game/game_fixture.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
 #include "play/movement.hpp"
@@ -20,19 +18,15 @@ tw::SpriteRef square_sprite(int px) {
   return tw::make_sprite(tex, "square");
 }
 
-struct SprintScene : ::testing::Test {
-  tw::Engine engine;
-  tw::Prefs mem;
-  tw::Scene* scene = nullptr;
+struct SprintScene : game_test::GameTest {
   movement* player = nullptr;
   Sprint* bar = nullptr;
   TouchButton* button = nullptr;
   tw::Image* fill = nullptr;
 
   void SetUp() override {
-    tw::log_set_echo(false);
-    tw::set_prefs(&mem);
-    scene = &engine.load_empty("Gameplay");
+    GameTest::SetUp();
+    make_scene("Gameplay");
     tw::GameObject& p = scene->create_object("Player");
     p.tag = "Player";
     player = &p.add_component<movement>();
@@ -47,12 +41,9 @@ struct SprintScene : ::testing::Test {
     bar = &ui.add_component<Sprint>();
     bar->sprButton = button;
     bar->fillBar = fill;
-    scene->load();
-    engine.frame(1.0 / 60);
+    start();
   }
-  void TearDown() override { tw::set_prefs(nullptr); }
-  // Frames of 1/60 s for about `seconds`.
-  void run(double seconds) { engine.run_frames(int(std::lround(seconds * 60)), 1.0 / 60); }
+  void run(double seconds) { run_seconds(seconds); }
 };
 
 TEST_F(SprintScene, FindsThePlayerAndStartsFull) {

@@ -38,21 +38,31 @@ struct Store : ::testing::Test {
     // One file per test: ctest runs each test in its own process, side by side.
     path = ::testing::TempDir() + "systems_test_prefs_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
-    std::remove(path.c_str());
+    for (const char* end : {"", ".bak"}) std::remove((path + end).c_str());  // a backup would be restored
     store = std::make_unique<tw::Prefs>(path, fs);
     tw::set_prefs(store.get());
     tw::log_clear();
   }
   void TearDown() override {
     tw::set_prefs(nullptr);
-    std::remove(path.c_str());
+    store.reset();
+    for (const char* end : {"", ".bak", ".lock"}) std::remove((path + end).c_str());
   }
   int saves() const { return fs.calls(tw::FileOp::Rename); }  // a save renames once or more
   // What a fresh load of the file holds: what reached permanent storage.
+  // Read from a copy: the store under test holds the file's lock, and a second store on the
+  // same file would report it in use.
   int on_disk(const char* key) const {
-    tw::FailingFileSystem reader;
-    tw::Prefs again(path, reader);
-    return again.get_int(key, -12345);
+    std::string text;
+    const std::string copy = path + ".disk";
+    if (tw::real_file_system().read_file(path, text) != tw::ReadStatus::Ok) return -12345;
+    if (FILE* f = std::fopen(copy.c_str(), "wb")) {
+      std::fwrite(text.data(), 1, text.size(), f);
+      std::fclose(f);
+    }
+    int v = tw::Prefs(copy).get_int(key, -12345);
+    for (const char* end : {"", ".lock"}) std::remove((copy + end).c_str());
+    return v;
   }
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/lib/console.hpp"
+#include "common/scene_names.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     tw::Engine engine;
     register_test_scenes(engine);
-    engine.load_now("ConsoleTest");
+    engine.load_now(scene_names::kConsoleTest);
     std::ostringstream out, err;
     tw::ConsoleResult r = tw::run_console(engine, script, "fuzz.tws", out, err);
     if (r.exit_code < 0 || r.exit_code > 2) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "common/scene_names.hpp"
+#include "content/fallback_forest.hpp"
 #include "content/map_data.hpp"
 #include "platform/audio/audio_service.hpp"
 #include "platform/core/engine.hpp"
@@ -127,7 +128,7 @@ std::vector<tw::Vec2*> all_points(ForestMap& m) {
 }
 
 ForestMap edited_forest(Bytes in) {
-  ForestMap m = fallback_forest();
+  ForestMap m = tw::content::fallback_forest();
   while (in.n) {
     std::uint8_t op = in.next(), a = in.next(), b = in.next();
     std::vector<tw::Vec2*> pts = all_points(m);

@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/core/log.hpp"
-// Only the camera's data members are read (through static_cast, no RTTI), so audio does not
-// link the render layer.
-#include "platform/render/render_components.hpp"
 
 namespace tw {
 
@@ -219,27 +215,22 @@ void AudioSourceSystem::late_frame(Scene&) {
     s->sync();
     any_spatial = any_spatial || s->spatial;
   }
-  // Without a spatial source the listener's place changes nothing, so skip the camera search.
-  if (any_spatial) follow_camera();
+  // Without a spatial source the listener's place changes nothing, so skip the search.
+  if (any_spatial) follow_listener();
 }
 
-void AudioSourceSystem::follow_camera() {
-  auto usable = [](Component* c) { return c->is_active_and_enabled() && !static_cast<Camera*>(c)->target_texture; };
-  auto* cam = static_cast<Component*>(registry::get(camera_));
-  if (!cam || !usable(cam)) {
-    // The main camera: the one drawing to the screen with the lowest depth.
-    cam = nullptr;
+void AudioSourceSystem::follow_listener() {
+  auto* ear = static_cast<AudioListener*>(registry::get(listener_));
+  if (!ear || !ear->is_active_and_enabled()) {
+    ear = nullptr;
     scene_.visit_objects([&](GameObject& g) {
-      if (!g.active_in_hierarchy()) return;
-      for (const auto& c : g.components()) {
-        if (std::strcmp(c->type_name(), Camera::static_type_name()) != 0 || !usable(c.get())) continue;
-        if (!cam || static_cast<Camera*>(c.get())->depth < static_cast<Camera*>(cam)->depth) cam = c.get();
-      }
+      if (ear || !g.active_in_hierarchy()) return;
+      if (auto* l = g.get_component<AudioListener>(); l && l->is_active_and_enabled()) ear = l;
     });
-    camera_ = cam ? cam->handle() : Handle{};
+    listener_ = ear ? ear->handle() : Handle{};
   }
-  if (cam) {
-    Vec3 p = cam->transform().position();
+  if (ear) {
+    Vec3 p = ear->transform().position();
     audio().set_listener_position({p.x, p.y});
   }
 }

@@ -21,7 +21,7 @@ class AudioSource : public Component {
   bool loop = false;
   bool play_on_awake = false;  // plays each time the source is enabled
   bool mute = false;           // plays on at volume 0
-  bool spatial = false;        // pan by the horizontal offset from the listener (the main camera)
+  bool spatial = false;        // pan by the horizontal offset from the scene's AudioListener
 
   AudioSource() = default;
   // The copy gets its own voice (made at its create step); nothing that plays is shared.
@@ -72,9 +72,17 @@ class AudioSource : public Component {
   std::string clip_name_;  // "clip" as the console shows it
 };
 
+// Where the scene is heard from: put one on the main camera's object. While a spatial source
+// plays, the engine's listener follows this object's position. With several, the first active
+// and enabled one in scene order is used; with none the listener stays where it was.
+class AudioListener : public Component {
+  TW_COMPONENT(AudioListener)
+};
+
 // Syncs every live source of its scene once per frame, after updates, sequences and late
 // updates (a fade's last write of the frame is heard in that frame), and while a spatial source
-// is live, moves the listener to the main camera. Made by the first source's create step.
+// is live, moves the engine's listener to the scene's AudioListener. Made by the first source's
+// create step.
 class AudioSourceSystem : public SceneSystem {
  public:
   explicit AudioSourceSystem(Scene& scene) : scene_(scene) {}
@@ -85,11 +93,11 @@ class AudioSourceSystem : public SceneSystem {
   friend class AudioSource;
   void add(AudioSource* s);
   void remove(AudioSource* s);
-  void follow_camera();
+  void follow_listener();
 
   Scene& scene_;
   std::vector<AudioSource*> sources_;  // awake and not yet destroyed
-  Handle camera_;                      // the last main camera found
+  Handle listener_;                    // the last AudioListener found
 };
 
 // The global volume (the listener's gain), 0..1.

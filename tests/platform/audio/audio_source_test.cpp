@@ -281,5 +281,34 @@ TEST_F(AudioSourceTest, FieldsShowTheClipByNameAndWriteThrough) {
   EXPECT_NE(std::find(v.ops.begin(), v.ops.end(), "play"), v.ops.end());
 }
 
+TEST_F(AudioSourceTest, TheListenerFollowsTheFirstActiveAudioListenerWhileASpatialSourcePlays) {
+  AudioSource& giant = source("giant", steps);
+  giant.loop = true;
+  giant.play();
+  GameObject& first = scene->create_object("camera");
+  first.add_component<AudioListener>();
+  GameObject& second = scene->create_object("other camera");
+  second.add_component<AudioListener>();
+  first.transform().set_position({4, 1, -10});
+  second.transform().set_position({-7, 2, -10});
+
+  run(kFrame);  // nothing spatial: the listener is not moved
+  EXPECT_EQ(eng->listener_position(), (Vec2{0, 0}));
+  giant.spatial = true;
+  run(kFrame);
+  EXPECT_EQ(eng->listener_position(), (Vec2{4, 1}));
+  first.transform().set_position({5, 3, -10});
+  run(kFrame);
+  EXPECT_EQ(eng->listener_position(), (Vec2{5, 3}));
+  // The first one switched off: the next one hears; none left: the listener stays put.
+  first.set_active(false);
+  run(kFrame);
+  EXPECT_EQ(eng->listener_position(), (Vec2{-7, 2}));
+  second.get_component<AudioListener>()->set_enabled(false);
+  second.transform().set_position({9, 9, -10});
+  run(kFrame);
+  EXPECT_EQ(eng->listener_position(), (Vec2{-7, 2}));
+}
+
 }  // namespace
 }  // namespace tw

@@ -1,6 +1,8 @@
 // Whole scenes drawn by the renderer and read back: lights from the components, sorting,
 // culling, flips, materials, render targets, post-processing, the fade, screenshots and the
 // letterbox of a window.
+// Long (about 800 lines): each case draws a real frame and reads its pixels back through one
+// shared fixture and its pixel helpers; the cases are small, there are just many features.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,19 @@
-// The revive button's binding, kept apart from the offer itself so that the offer links
-// without the gameplay manager.
+#include "scenes/revive_bindings.hpp"
+
+#include "platform/render/ui.hpp"
 #include "play/gameplay_manager.hpp"
 #include "play/movement.hpp"
 #include "progression/revive_manager.hpp"
+
+void bind_revive_offer(ReviveManager& offer, movement& player) {
+  tw::Ref<movement> p(&player);
+  offer.onAccepted = [p] {
+    if (p && p->anim) p->anim->set_enabled(true);
+  };
+  offer.onExpired = [p] {
+    if (p) p->Revive();
+  };
+}
 
 void bind_revive_button(tw::Button& button, movement& player, GameplayManager& manager) {
   tw::Ref<movement> p(&player);
