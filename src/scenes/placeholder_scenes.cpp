@@ -8,7 +8,6 @@
 #include "platform/core/prefs.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
-#include "play/load_game.hpp"
 #include "play/scene_changer.hpp"
 
 namespace {
@@ -45,24 +44,6 @@ PlaceholderScene& build(tw::Scene& s, const std::string& message) {
   auto& p = s.create_object("Placeholder").add_component<PlaceholderScene>();
   p.message = message;
   return p;
-}
-
-void build_menu(tw::Scene& s) {
-  PlaceholderScene& p = build(s, "Menu: the main menu comes here. Press any key to start the night at home.");
-  p.next = scene_names::kBedRoom;
-  p.waitForInput = true;
-}
-
-void build_the_void(tw::Scene& s) {
-  const int night = tw::prefs().get_int(keys::kLevel);
-  // The knife's two outcomes: after night 3 it stores the last night and goes home; after
-  // night 4 the end sequence and its titles lead back to the menu.
-  const bool last = night > 3;
-  PlaceholderScene& p =
-      build(s, std::string("TheVoid: the end scene with the knife comes here; ") +
-                   (last ? "the end sequence follows, then the menu." : "taking the knife leads to the last night."));
-  p.next = last ? scene_names::kMenu : scene_names::kBedRoom;
-  p.delay = 4.0f;
 }
 
 void build_death_tip(tw::Scene& s) {
@@ -103,19 +84,9 @@ void PlaceholderScene::MoveOn() {
     return;
   }
   done = true;
-  // Stand-in for the knife after night 3, which stores the last night on its way home.
-  if (scene().name() == scene_names::kTheVoid && next == scene_names::kBedRoom)
-    LoadGame::Save(tw::prefs().get_int(keys::kLevel) + 1);
-  // Stand-in for the menu's new game: a first launch starts at night 1.
-  if (scene().name() == scene_names::kMenu && !tw::prefs().has_key(keys::kLevel)) {
-    tw::log("Menu: no stored night, starting at night 1");
-    LoadGame::Save(keys::kFirstNight);
-  }
   SceneChanger::ChangeScene(next);
 }
 
 void register_placeholder_scenes(tw::Engine& engine) {
-  engine.register_scene(scene_names::kMenu, build_menu);
-  engine.register_scene(scene_names::kTheVoid, build_the_void);
   engine.register_scene(scene_names::kDeathTip, build_death_tip);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the scenes around the night that are not built yet: "Menu",
-// "TheVoid" and the death picture screen "DeathTip". Each shows one line of
+// Stand-ins for the scenes around the night that are not built yet: the death picture screen
+// "DeathTip". Each shows one line of
 // text saying what will be there, logs it, and moves on along the game's chain of scenes, so a
 // night's end and a final death run their real scene changes. A scene registered later under
 // the same name replaces its stand-in.
