@@ -118,8 +118,8 @@ Image rim(int w, int h) {
   return img;
 }
 
-// A forest at night behind the menu: a cold sky with a low moon, three rows of pines paler with
-// distance, and mist between them. It is drawn blurred, so it stays simple.
+// A forest at night behind the menu: a cold sky glowing where the title's moon stands, three rows
+// of pines paler with distance, and mist between them. It is drawn blurred, so it stays simple.
 Image backdrop(int w, int h) {
   Image img = blank(w, h);
   for (int y = 0; y < h; ++y)
@@ -130,7 +130,6 @@ Image backdrop(int w, int h) {
           rgb(int(8 + 14 * (1 - t) + 60 * moon), int(10 + 18 * (1 - t) + 64 * moon),
               int(20 + 30 * (1 - t) + 70 * moon)));
     }
-  fill_circle(img, float(w) * 0.68f, float(h) * 0.28f, 9, rgb(196, 204, 214), 1.5f);
   Rng rng(0x7e57u);
   const Rgba rows[] = {rgb(34, 42, 58), rgb(20, 26, 38), rgb(8, 10, 16)};
   for (int row = 0; row < 3; ++row) {
@@ -146,8 +145,10 @@ Image backdrop(int w, int h) {
           for (int xx = int(x - wk * f); xx <= int(x + wk * f); ++xx) put(img, xx, y, rows[row]);
         }
       }
-      fill_rect(img, int(x) - 1, int(base - th * 0.2f), 3, int(float(h) - base + th * 0.2f), rows[row]);
+      fill_rect(img, int(x) - 1, int(base - th * 0.2f), 3, int(th * 0.2f) + 6, rows[row]);
     }
+    // The ground the row stands on.
+    fill_rect(img, 0, int(base) + 4, w, h - int(base) - 4, rows[row]);
     // Mist in front of the row.
     for (int y = int(base - tall * 0.3f); y < h; ++y)
       for (int x = 0; x < w; ++x) {
