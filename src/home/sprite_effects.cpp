@@ -167,6 +167,15 @@ void PuddleEdge::start() {
   if (water && water->waterMaterial) water->waterMaterial->set_float("_OvalEdge", softness);
 }
 
+void PuddleEdge::late_update() {
+  tw::Camera* cam = water ? water->camera.get() : nullptr;
+  tw::SpriteRenderer* r = water ? water->spriteRenderer.get() : nullptr;
+  tw::Camera* view = tw::Camera::main();
+  if (!cam || !r || !view || view == cam) return;
+  const bool seen = r->bounds().overlaps(view->view_rect());
+  if (cam->enabled() != seen) cam->set_enabled(seen);
+}
+
 void PuddleEdge::fields(tw::Fields& f) {
   f.add("water", water);
   f.add("softness", softness);

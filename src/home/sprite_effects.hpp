@@ -92,7 +92,8 @@ class WaterReflection : public tw::Component {
 };
 
 // Ours: gives a water reflection's material an oval edge ("_OvalEdge"), so a puddle is not drawn
-// as a rectangle. At start, once the reflection has made its material.
+// as a rectangle (at start, once the reflection has made its material), and lets its camera film
+// only while the water is in the main camera's view: a reflection nobody sees costs a pass.
 class PuddleEdge : public tw::Component {
   TW_COMPONENT(PuddleEdge)
  public:
@@ -100,6 +101,7 @@ class PuddleEdge : public tw::Component {
   float softness = 0.3f;  // share of the radius over which the edge fades
 
   void start() override;
+  void late_update() override;
   void fields(tw::Fields& f) override;
 };
 

@@ -213,6 +213,24 @@ TEST_F(Water, SizesAreTruncatedToWholeUnitsAndNeverZero) {
   }
 }
 
+TEST_F(Water, PuddleEdgeIsOvalAndFilmsOnlyWhileInView) {
+  tw::GameObject& mainGo = scene->create_object("Camera2D");
+  mainGo.transform().set_position({0, 0, -10});
+  mainGo.add_component<tw::Camera>().orthographic_size = 5;
+  make(128, 64, {0, 0, 0}, 0);
+  auto& edge = water->game_object().add_component<PuddleEdge>();
+  edge.water = water;
+  engine.frame(kDt);
+  EXPECT_GT(water->waterMaterial->get_float("_OvalEdge"), 0);
+  EXPECT_TRUE(cam->enabled());
+  mainGo.transform().set_position({40, 0, -10});
+  engine.frame(kDt);
+  EXPECT_FALSE(cam->enabled()) << "out of view: no pass";
+  mainGo.transform().set_position({9, 0, -10});  // the view's edge overlaps the puddle again
+  engine.frame(kDt);
+  EXPECT_TRUE(cam->enabled());
+}
+
 TEST_F(Water, MissingShaderLeavesEverythingAlone) {
   tw::GameObject& g = scene->create_object("Puddle");
   auto& r = g.add_component<tw::SpriteRenderer>();
