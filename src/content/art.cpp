@@ -29,8 +29,10 @@ const std::map<std::string, SpriteArt>& night_art() {
 
 const SpriteArt* find_art(const std::string& name) {
   const auto& set = night_art();
-  auto it = set.find(name);
-  return it == set.end() ? nullptr : &it->second;
+  if (auto it = set.find(name); it != set.end()) return &it->second;
+  const auto& ending = ending_art();
+  auto it = ending.find(name);
+  return it == ending.end() ? nullptr : &it->second;
 }
 
 std::uint64_t image_hash(const Image& img) {

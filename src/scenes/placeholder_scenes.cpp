@@ -27,31 +27,6 @@ bool registered(const std::string& name) {
   return e && e->has_scene(name);
 }
 
-// A camera, and a full-screen label on a canvas.
-PlaceholderScene& build(tw::Scene& s, const std::string& message) {
-  s.create_object("Main Camera").add_component<tw::Camera>();
-  auto& canvas = s.create_object("Canvas");
-  canvas.add_component<tw::Canvas>();
-  auto& label_go = s.create_object("Label", &canvas);
-  auto& rect = label_go.add_component<tw::RectTransform>();
-  rect.anchor_min = {0.1f, 0.1f};
-  rect.anchor_max = {0.9f, 0.9f};
-  rect.size_delta = {0, 0};
-  auto& label = label_go.add_component<tw::Text>();
-  label.text = message;
-  label.font_size = 32;
-  label.color = tw::Color{0.8f, 0.8f, 0.8f, 1};
-  auto& p = s.create_object("Placeholder").add_component<PlaceholderScene>();
-  p.message = message;
-  return p;
-}
-
-void build_death_tip(tw::Scene& s) {
-  const int code = tw::prefs().get_int(keys::kDeathScene);
-  PlaceholderScene& p = build(s, "DeathTip: the death picture comes here (kill code " + std::to_string(code) + ").");
-  p.next = scene_names::kBedRoom;
-}
-
 }  // namespace
 
 void PlaceholderScene::fields(tw::Fields& f) {
@@ -88,5 +63,6 @@ void PlaceholderScene::MoveOn() {
 }
 
 void register_placeholder_scenes(tw::Engine& engine) {
-  engine.register_scene(scene_names::kDeathTip, build_death_tip);
+  // Every scene of the game is built now: nothing stands in.
+  (void)engine;
 }

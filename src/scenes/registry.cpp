@@ -3,6 +3,7 @@
 #include "scenes/bed_room_scene.hpp"
 #include "scenes/count_rewards_scene.hpp"
 #include "scenes/day_status_scene.hpp"
+#include "scenes/death_tip_scene.hpp"
 #include "scenes/gameplay_scene.hpp"
 #include "scenes/menu_scene.hpp"
 #include "scenes/placeholder_scenes.hpp"
@@ -20,4 +21,5 @@ void register_all_scenes(tw::Engine& engine) {
   register_bed_room_scene(engine);
   register_menu_scene(engine);
   register_the_void_scene(engine);
+  register_death_tip_scene(engine);
 }

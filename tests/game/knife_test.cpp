@@ -100,13 +100,13 @@ TEST_F(Void, TakenAfterNightFourStartsTheFinalWalkOnce) {
   put_player({0, -3});
   put_player(knife_at());
   EXPECT_EQ(logged("end"), 1);
-  // The stab opens the end sequence's slot, whose stand-in goes back to the menu.
+  // The stab opens the end sequence, whose titles go back to the menu.
   // About a second of walking, then one more until the knife goes and five until the stab.
   steps(50 * 8);
   ASSERT_EQ(engine.scene_name(), "TheVoid");
   EXPECT_FALSE(find("Knife")->active_self());
   EXPECT_TRUE(find("EndSequence")->active_self());
-  steps(50 * 5);
+  steps(50 * 45);
   EXPECT_EQ(engine.scene_name(), "Menu");
 }
 

@@ -135,7 +135,7 @@ TEST(SceneChain, EveryChangeOfAWholeGameIsAFade) {
     seconds(1.1);
     to_knife();
     if (night == 3) continue;
-    seconds(12);
+    seconds(52);  // the walk, the stab, the closing pictures and the titles
   }
   ASSERT_EQ(engine.scene_name(), "Menu");
   const char* expected[] = {"Menu",      "BedRoom",  "DayStatus",    "Gameplay", "CountRewards", "BedRoom",

@@ -204,59 +204,18 @@ struct Scenes : ::testing::Test {
 };
 
 TEST_F(Scenes, ChangeSceneFadesToBlackAtSpeedOne) {
-  engine.load_now("DeathTip");
+  engine.register_scene("CountRewards", [](tw::Scene&) {});
+  engine.register_scene("BedRoom", [](tw::Scene&) {});
+  engine.load_now("CountRewards");
   SceneChanger::ChangeScene("BedRoom");
   ASSERT_TRUE(tw::scene_fade().busy());
   EXPECT_EQ(tw::scene_fade().color().r, 0);
   EXPECT_EQ(tw::scene_fade().color().a, 1);
   seconds(0.5);
   EXPECT_NEAR(tw::scene_fade().alpha(), 0.5f, 0.03f);
-  EXPECT_EQ(engine.scene_name(), "DeathTip");
+  EXPECT_EQ(engine.scene_name(), "CountRewards");
   seconds(0.52);
   EXPECT_EQ(engine.scene_name(), "BedRoom");
-}
-
-// Each stand-in says what comes there and goes on to its scene, some after input only.
-TEST_F(Scenes, StandInsMoveAlongTheChain) {
-  struct Case {
-    const char* scene;
-    int level;
-    bool needsInput;
-    const char* next;
-    int levelAfter;
-  };
-  const Case cases[] = {
-      {"DeathTip", 2, false, "BedRoom", 2},
-  };
-  engine.register_scene("Gameplay", [](tw::Scene&) {});
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.scene) + " on night " + std::to_string(c.level));
-    mem.set_int("Level", c.level);
-    mem.set_int("DogsKilled", 6);
-    mem.set_int("Souls", 10);
-    tw::log_clear();
-    ASSERT_TRUE(engine.load_now(c.scene));
-    seconds(0.1);
-    EXPECT_TRUE(logged(std::string(c.scene) + ": "));
-    if (c.needsInput) {
-      seconds(5);
-      EXPECT_FALSE(tw::scene_fade().busy());
-      EXPECT_EQ(engine.scene_name(), c.scene);
-      engine.input().push_key(tw::Key::Space, true);
-      seconds(0.1);
-      engine.input().push_key(tw::Key::Space, false);
-      EXPECT_TRUE(tw::scene_fade().busy());
-      seconds(1.2);
-    } else {
-      seconds(2.5);  // a few seconds to read it
-      EXPECT_EQ(engine.scene_name(), c.scene);
-      seconds(4);
-    }
-    EXPECT_EQ(engine.scene_name(), c.next);
-    EXPECT_EQ(mem.get_int("Level"), c.levelAfter);
-    EXPECT_EQ(mem.get_int("Souls"), 10);  // nothing banked by a stand-in
-    seconds(1.2);  // let the fade in end before the next case
-  }
 }
 
 // The last totem of nights 3 and 4 banks the reward at once and goes to the end scene.
