@@ -81,7 +81,7 @@ constexpr float kOrthoSize = 7.0f;
 constexpr float kCameraDampTime = 0.3f;
 
 // Darkness: the ambient is barely there; the torch and a few pools of light do the seeing.
-constexpr float kAmbient = 0.22f;
+constexpr float kAmbient = 0.5f;
 const Color kAmbientColor{0.62f, 0.7f, 1.0f, 1};
 constexpr float kTorchRange = 10.0f;    // units
 constexpr float kTorchOuterAngle = 62;  // degrees
