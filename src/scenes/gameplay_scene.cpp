@@ -369,6 +369,7 @@ void build_night(tw::Scene& s, const tw::content::ForestMap& map) {
   auto& health = healthGo.add_component<HealthBar>();
   health.img = hud.healthFill;
   health.player = n.controller;
+  night::wire_hud(s, hud, *n.controller, eye, button);
 
   // Buttons and keys call the same operations.
   tw::Ref<movement> pm(n.controller);
