@@ -10,6 +10,7 @@
 #include "platform/nav/agent.hpp"
 #include "platform/physics/physics.hpp"
 #include "scenes/scene_kit.hpp"
+#include "world/canopy_fade.hpp"
 #include "world/render.hpp"
 
 namespace {
@@ -60,6 +61,8 @@ tw::GameObject& build_forest(tw::Scene& s, const tw::content::ForestMap& map, co
     return c;
   };
 
+  // Tree tops over the player (or a dog near it) fade to see-through; the player is set later.
+  auto& canopy = forest.add_component<CanopyFade>();
   for (std::size_t k = 0; k < map.trees.size(); ++k) {
     const auto& t = map.trees[k];
     tw::GameObject& go = s.create_object("tree", &chunk_for(t.pos));
@@ -67,6 +70,7 @@ tw::GameObject& build_forest(tw::Scene& s, const tw::content::ForestMap& map, co
     go.transform().set_local_scale({t.scale, t.scale, 1});
     auto& r = kit::sprite(go, tree_art(t.kind, k), "Trees", static_cast<int>(-t.pos.y * 4));
     r.flip_x = tw::content::hash2(static_cast<int>(k), 1, 0x77u) & 1;
+    canopy.trees.emplace_back(&r);
     // The trunk blocks; the collider's radius is in world units, so undo the sprite's scale.
     go.add_component<tw::CircleCollider2D>().radius = t.scale > 0 ? t.radius / t.scale : t.radius;
   }

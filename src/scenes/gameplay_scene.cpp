@@ -62,6 +62,7 @@
 #include "scenes/revive_bindings.hpp"
 #include "scenes/scene_kit.hpp"
 #include "world/camera_follow.hpp"
+#include "world/canopy_fade.hpp"
 #include "world/crows.hpp"
 #include "world/dog_spawner.hpp"
 #include "world/look_at.hpp"
@@ -259,6 +260,7 @@ void build_night(tw::Scene& s, const tw::content::ForestMap& map) {
   night::Hud hud = night::build_hud(s);
   build_player(n, hud);
   forest.get_component<renderUniversal>()->Player = n.player;
+  forest.get_component<CanopyFade>()->player = n.player;
 
   GiantDef giant{.speed = kNight1GiantSpeed,
                  .jump = kGiantJump,
