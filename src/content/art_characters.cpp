@@ -690,9 +690,16 @@ void moon_rim(Image& img) {
   for (int x = 0; x < img.w; ++x)
     for (int y = 0; y < img.h; ++y) {
       if (get(img, x, y).a == 0) continue;
-      // The outline pixel itself stays dark; the rim is the first coat pixel under it.
-      const Rgba below = get(img, x, y + 1);
-      if (below.a > 0 && below.r > 0x30) put(img, x, y + 1, mix(below, rim, 0.7f));
+      // The outline itself stays dark (one pixel, or two on doubled art); the rim is the first
+      // coat pixel under it.
+      for (int k = 1; k <= 2; ++k) {
+        const Rgba below = get(img, x, y + k);
+        if (below.a == 0) break;
+        if (below.r > 0x30) {
+          put(img, x, y + k, mix(below, rim, 0.7f));
+          break;
+        }
+      }
       break;
     }
 }
@@ -756,8 +763,7 @@ void add_dog(std::map<std::string, SpriteArt>& set) {
   tint(still, 0.8f, 0.8f, 0.8f);
   death.push_back(still);
   set["dog_death"] = make_art(death, 0.5f, 0.25f, 8.0f, false);
-  for (const char* n : {"dog_run", "dog_attack"})
-    set[std::string(n) + "_eyes"] = eyes_art(set[n]);
+  for (const char* n : {"dog_run", "dog_attack"}) set[std::string(n) + "_eyes"] = eyes_art(set[n]);
 }
 
 // ---- giant: text silhouette with noise-shaded stone and moss ----
@@ -807,7 +813,9 @@ void add_giant(std::map<std::string, SpriteArt>& set) {
       body = moved;
     }
     stamp(small, body, 2, 36 - 1 - 6 - 25 + dy);
-    return texture_giant(scale2(small), 41);
+    Image out = texture_giant(scale2(small), 41);
+    moon_rim(out);  // the same moonlit back as the dogs: a shape at the edge of its own cone
+    return out;
   };
   std::vector<Image> walk = {frame(0, false, 0, 0), frame(1, false, 1, 1), frame(0, false, 0, 0),
                              frame(1, true, 1, -1)};

@@ -34,18 +34,17 @@ tw::GameObject& build_forest(tw::Scene& s, const tw::content::ForestMap& map, co
   tw::GameObject& keep = s.create_object("don't disable", &forest);
   const tw::SpriteRef ground = tw::content::ground_sprite();
   const tw::Vec2 tile = ground->size_units();
-  int i = 0;
+  // Laid unmirrored: the picture wraps onto itself, and a mirrored copy would show a seam.
   for (float y = b.min.y; y < b.max.y; y += tile.y)
-    for (float x = b.min.x; x < b.max.x; x += tile.x, ++i) {
+    for (float x = b.min.x; x < b.max.x; x += tile.x) {
       tw::GameObject& g = s.create_object("ground", &keep);
       g.transform().set_position({x + tile.x / 2, y + tile.y / 2, 0});
+      // A hair larger than its square, so rounding never leaves a line of sky between copies.
+      g.transform().set_local_scale({1.004f, 1.004f, 1});
       auto& r = g.add_component<tw::SpriteRenderer>();
       r.sprite = ground;
       r.sorting_layer = "background";
       r.sorting_order = -100;
-      const std::uint32_t h = tw::content::hash2(i, 7, 0x9e37u);
-      r.flip_x = h & 1;
-      r.flip_y = (h >> 1) & 1;
     }
 
   // Chunks, made on demand, centred on their square so the distance test means something.
