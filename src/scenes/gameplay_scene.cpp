@@ -4,7 +4,8 @@
 //   GlobalLight          the night's ambient: very low and cold
 //   Camera2D             tw::Camera, `camera` (damped follow), AudioListener, ShakeReceiver,
 //                        PostProcessVolume, the wind loop
-//   Forest               `renderUniversal`: far chunks switch off
+//   Forest               `renderUniversal`: far chunks switch off; `CanopyFade`: tree tops over
+//                        the player (or a dog near it) turn see-through
 //     don't disable      the ground tiles (never switched)
 //     chunk_X_Y          trees (circle colliders), rocks (colliders), bushes (none), light pools
 //   NavGrid              NavGridSource over the map bounds
@@ -29,10 +30,13 @@
 //   Eye                  `LookAt` with its light; `startPos` is the player
 //   SprintButton         KeyHoldButton (TouchButton held by Left Shift too) + `Sprint`, drawn in
 //                        the world and kept on screen by `follow`
-//   HUD                  canvas: Joystick, AttackButton, EyeButton/EyeIcon, HealthBar, SprintBar,
-//                        ReviveCountdown, ReviveButton/ReviveButtonText
+//   HUD                  canvas: Joystick/JoystickHint/JoystickKnob, AttackButton,
+//                        EyeButton/EyeFill, EyeIcon, EyeTime, HealthBar, TotemIcon, TotemCount,
+//                        NightWeekday, key names, Hint0-3, BiteMark, SprintBar, ReviveCountdown,
+//                        ReviveButton/ReviveButtonText; the HUD's readers (gameplay_hud.cpp)
 //   Controls             NightKeys: Space, E, Enter
-// Templates: Dog, Totem, Spider, Trap (child 0 Cannon), Bullet, Crow, Splatter, AttackAnim.
+// Templates: Dog (child Eyes: `GlowEyes`), Totem, Spider, Trap (child 0 Cannon), Bullet, Crow,
+// Splatter, AttackAnim.
 //
 // Built here from the values below; the parts are made by forest_builder.cpp (Forest, NavGrid),
 // player_actor.cpp (Player, AttackAnim), giant_actor.cpp (the giants), gameplay_templates.cpp
