@@ -118,18 +118,23 @@ void HitFeedback::update() {
   lastLives = player->lives;
   wasKnocked_ = knocked;
   if (bitten) {
+    if (timer < 0 && sprite) {
+      savedColor_ = sprite->color;
+      savedLit_ = sprite->lit;
+    }
     timer = 0;
     from = nearest_dog(scene(), player->transform().position().xy());
   }
   if (timer < 0) return;
   timer += tw::time().delta_time();
 
-  // Blink: the first half of each period drawn unlit (bright in the dark), pale, never red.
+  // Blink: the first half of each period drawn unlit (bright in the dark), pale, never red;
+  // between blinks and after them the sprite looks as it did before the bite.
   const bool on =
       timer < blinkPeriod * static_cast<float>(blinks) && std::fmod(timer, blinkPeriod) < blinkPeriod * 0.5f;
   if (sprite) {
-    sprite->lit = !on;
-    sprite->color = on ? tw::Color{0.92f, 0.94f, 1.0f, 1} : tw::Color::white();
+    sprite->lit = on ? false : savedLit_;
+    sprite->color = on ? tw::Color{0.92f, 0.94f, 1.0f, savedColor_.a} : savedColor_;
   }
 
   if (mark && markImage) {

@@ -83,6 +83,8 @@ class HitFeedback : public tw::Component {
 
  private:
   bool wasKnocked_ = false;
+  tw::Color savedColor_ = tw::Color::white();  // the sprite before the blink
+  bool savedLit_ = true;
 };
 
 // Key names on the buttons ("Space", "E", "Shift") while a keyboard is in use: shown from the

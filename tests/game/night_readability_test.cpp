@@ -313,6 +313,9 @@ TEST_F(NightPlay, HintsFadeAfterFirstUseAndKeyNamesFollowTheKeyboard) {
   night(2);
   for (const char* h : hints) EXPECT_FALSE(find(h).active_in_hierarchy()) << h;
   EXPECT_EQ(find("NightWeekday").get_component<tw::Text>()->text, "Tuesday");
+  EXPECT_TRUE(find("NightWeekday").active_in_hierarchy());
+  engine.run_frames(6 * 60, kDt);  // four seconds shown, one and a half to fade
+  EXPECT_FALSE(find("NightWeekday").active_in_hierarchy());
 }
 
 // --- the canopy --------------------------------------------------------------------------------------
