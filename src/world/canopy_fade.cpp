@@ -22,8 +22,17 @@ void CanopyFade::update() {
     if (tw::Vec2::distance(p, at) <= dogRange) who.push_back(p + tw::Vec2{0, 0.2f});
   }
   const float step = fadeSpeed * tw::time().delta_time();
-  for (auto& t : trees) {
-    tw::SpriteRenderer* r = t.get();
+  // The forest has thousands of trees and they never move: their places are taken once, and a
+  // tree far from the player that is not fading back is skipped before anything else is read.
+  if (at_.size() != trees.size()) {
+    at_.clear();
+    for (auto& t : trees) at_.push_back(t ? t->transform().position().xy() : tw::Vec2{1e9f, 1e9f});
+    busy_.assign(trees.size(), 1);
+  }
+  const float reach = dogRange + kTreeReach;
+  for (std::size_t i = 0; i < trees.size(); ++i) {
+    if (!busy_[i] && tw::Vec2::distance(at_[i], at) > reach) continue;
+    tw::SpriteRenderer* r = trees[i].get();
     if (!r || !r->game_object().active_in_hierarchy()) continue;
     const tw::Rect b = r->bounds();
     bool over = false;
@@ -34,8 +43,8 @@ void CanopyFade::update() {
       }
     const float target = over ? fadedAlpha : 1.0f;
     float& a = r->color.a;
-    if (a == target) continue;
-    a = a < target ? std::min(target, a + step) : std::max(target, a - step);
+    if (a != target) a = a < target ? std::min(target, a + step) : std::max(target, a - step);
+    busy_[i] = a != 1.0f;
   }
 }
 

@@ -25,4 +25,11 @@ class CanopyFade : public tw::Component {
 
   // True when p lies under the canopy of a tree whose picture covers `bounds`.
   static bool under(const tw::Rect& bounds, tw::Vec2 p, float canopyShare);
+
+  // Farthest a tree's picture reaches from its place, in units (the tallest pine, scaled up).
+  static constexpr float kTreeReach = 8;
+
+ private:
+  std::vector<tw::Vec2> at_;  // each tree's place, taken at the first update
+  std::vector<char> busy_;    // near enough last frame, or still fading back
 };
