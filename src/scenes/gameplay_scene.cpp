@@ -113,7 +113,9 @@ constexpr float kMaxBleeding = 5.0f;  // ... and towards full lives
 constexpr float kWeaponRadius = 0.75f;
 
 // Dogs: faster than walking (3), slower than sprinting (4.5): outrun them only with the bar.
-constexpr float kDogSpeed = 3.7f;
+// At 3.7 a player who sees only what the torch and the dogs' eyes show lost every night 4 (0 of
+// 20 seeds, tools/autoplay_seeds.sh); at 3.4 the nights fall 20, 19, 18, 4 of 20.
+constexpr float kDogSpeed = 3.4f;
 constexpr int kDogSpawnDist = 14;       // just off the edge of the view
 constexpr int kDogCooldownVariety = 5;  // seconds either way around the night's interval
 constexpr float kDogKnockback = 5.0f;   // impulse on the player per bite

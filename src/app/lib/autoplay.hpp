@@ -99,9 +99,13 @@ class Autoplayer : public EngineService {
 
   // What the human-like player can see (autoplay_sight.cpp). Everything, for the perfect one.
   void look(Scene& s);
+  bool on_screen(Vec2 p) const;
   bool on_screen_lit(Vec2 p) const;
-  // Seen long enough to act on: in sight now, and for the reaction time.
-  bool noticed(Handle h, Vec2 p);
+  // Has an unlit sprite of its own showing (a dog's glowing eyes): seen in the dark.
+  bool shows_itself(const GameObject& g) const;
+  // Seen long enough to act on: in sight now (on screen, and lit unless self_lit), and for the
+  // reaction time.
+  bool noticed(Handle h, Vec2 p, bool self_lit = false);
   Vec2 aim_error(Handle h);
   float unit_random();
   void steer(Vec2 dir);

@@ -47,7 +47,7 @@ void Autoplayer::scan_giants(Scan& sc) {
     PolygonCollider2D* cone = g->detectionCollider.get();
     if (!cone || !cone->game_object().active_in_hierarchy()) continue;
     // The cone is a light of its own: on screen, it is seen.
-    if (!noticed(g->handle(), center_of(cone->bounds()))) continue;
+    if (!noticed(g->handle(), center_of(cone->bounds()), true)) continue;
     GiantView v;
     const Vec2 gpos = g->transform().position().xy();
     v.pos = gpos;

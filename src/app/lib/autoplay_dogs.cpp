@@ -85,7 +85,7 @@ bool Autoplayer::fight_dogs(Scene& s, const movement& m, const Scan& sc) {
     if (dog->enemyS != Dog::enemyState::running && dog->enemyS != Dog::enemyState::playerHit) continue;
     Vec2 c0 = d->transform().position().xy();
     if (dog->bc) c0 = center_of(dog->bc->bounds());
-    if (!noticed(d->handle(), c0)) continue;
+    if (!noticed(d->handle(), c0, shows_itself(*d))) continue;
     const Vec2 err = aim_error(d->handle());
     c0 = c0 + err;
     const Vec2 to = sc.body - c0;

@@ -1,5 +1,6 @@
-// What the human-like autoplayer can know: what is on screen and lit, once it has been in sight
-// for a reaction time, placed with a small error of judgement. The perfect one knows everything.
+// What the human-like autoplayer can know: what is on screen and lit (or shows itself: a dog's
+// eyes glow unlit, a giant's cone is a light), once it has been in sight for a reaction time,
+// placed with a small error of judgement. The perfect one knows everything.
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +14,9 @@ namespace {
 constexpr double kReaction = 0.25;  // seconds from coming into sight to being acted on
 constexpr float kAimError = 0.25f;  // units: how far off a guessed position may be
 constexpr float kLitIntensity = 0.05f;
-constexpr float kAmbientSees = 0.35f;  // a global light this bright shows everything on screen
+// A global light this bright shows everything on screen. The night's own ambient (0.5) leaves
+// the forest at a mean luma of about 15 in 255: dark shapes on dark ground, not seen.
+constexpr float kAmbientSees = 0.8f;
 }  // namespace
 
 float Autoplayer::unit_random() {
@@ -46,8 +49,7 @@ void Autoplayer::look(Scene& s) {
 
 bool Autoplayer::on_screen_lit(Vec2 p) const {
   if (skill_ != AutoplaySkill::Human) return true;
-  if (have_view_ && (p.x < view_.x || p.y < view_.y || p.x > view_.x + view_.w || p.y > view_.y + view_.h))
-    return false;
+  if (!on_screen(p)) return false;
   if (ambient_ >= kAmbientSees) return true;
   for (const Lamp& l : lamps_) {
     const Vec2 d = p - l.pos;
@@ -60,11 +62,24 @@ bool Autoplayer::on_screen_lit(Vec2 p) const {
   return false;
 }
 
-bool Autoplayer::noticed(Handle h, Vec2 p) {
+bool Autoplayer::shows_itself(const GameObject& g) const {
+  for (const GameObject* c : g.children()) {
+    if (!c->active_in_hierarchy()) continue;
+    const auto* r = c->get_component<SpriteRenderer>();
+    if (r && r->enabled() && !r->lit && r->sprite) return true;
+  }
+  return false;
+}
+
+bool Autoplayer::on_screen(Vec2 p) const {
+  return !have_view_ || (p.x >= view_.x && p.y >= view_.y && p.x <= view_.x + view_.w && p.y <= view_.y + view_.h);
+}
+
+bool Autoplayer::noticed(Handle h, Vec2 p, bool self_lit) {
   if (skill_ != AutoplaySkill::Human) return true;
   const double now = engine_.time().time();
   auto it = std::find_if(sighted_.begin(), sighted_.end(), [&](const auto& e) { return e.first == h; });
-  if (!on_screen_lit(p)) {
+  if (!(self_lit ? on_screen(p) : on_screen_lit(p))) {
     // Out of sight is out of mind: coming back takes the reaction time again.
     if (it != sighted_.end()) sighted_.erase(it);
     auto e = std::find_if(errors_.begin(), errors_.end(), [&](const auto& x) { return x.first == h; });
