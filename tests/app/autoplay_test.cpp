@@ -123,7 +123,8 @@ TEST_F(NightFixture, RefusedReviveRunsOutAndReachesTheDeathPicture) {
   tap(Key::Backspace);
   // Nobody accepts: 7 real seconds of offer, then 4 before the fade.
   double start = tw::time().real_time_since_startup();
-  while (engine.scene_name() == "Gameplay" && tw::time().real_time_since_startup() - start < 16) engine.frame(1.0 / 60.0);
+  while (engine.scene_name() == "Gameplay" && tw::time().real_time_since_startup() - start < 16)
+    engine.frame(1.0 / 60.0);
   EXPECT_EQ(engine.scene_name(), "DeathTip");
   EXPECT_TRUE(logged("Revive Proposition"));
   EXPECT_TRUE(logged("Player rejected Revive"));

@@ -3,7 +3,6 @@
 // home, the day title, night 1 to its first totem) replays to the committed state.
 // TW_UPDATE_GOLDEN=1 writes that state anew, on purpose.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>

@@ -176,7 +176,8 @@ TEST_F(WholeGame, AFinalDeathGoesHomeAndTheNightIsPlayedAgain) {
 
   std::vector<std::string> seen;
   for (const Visit& v : watch.visits) seen.push_back(v.scene);
-  const std::vector<std::string> want = {"BedRoom", "DayStatus", "Gameplay", "DeathTip", "BedRoom", "DayStatus", "Gameplay"};
+  const std::vector<std::string> want = {"BedRoom", "DayStatus", "Gameplay", "DeathTip",
+                                         "BedRoom", "DayStatus", "Gameplay"};
   ASSERT_EQ(seen, want);
   for (const Visit& v : watch.visits) EXPECT_EQ(v.level, 2) << v.scene;
   EXPECT_FALSE(ap.finished());

@@ -106,7 +106,8 @@ bool Autoplayer::go_for_totem(Scene& s, const movement& m, const Scan& sc) {
         known_totems_.push_back(eye->target->handle());
     if (!tgt)
       for (GameObject* t : s.find_all_with_tag("Totem", true))
-        if (intact(t) && !known(t) && on_screen_lit(t->transform().position().xy())) known_totems_.push_back(t->handle());
+        if (intact(t) && !known(t) && on_screen_lit(t->transform().position().xy()))
+          known_totems_.push_back(t->handle());
   }
   if (!tgt) {
     float best_d = 1e9f;

@@ -27,7 +27,7 @@ struct AppOptions {
   std::string content_preview_dir;
   std::optional<int> night;  // 1..4: writes "Level" and opens "Gameplay"
   bool autoplay = false;
-  std::optional<double> autoplay_limit;  // game seconds
+  std::optional<double> autoplay_limit;    // game seconds
   std::string autoplay_skill = "perfect";  // or "human"
   bool autoplay_skill_given = false;
   std::string record;  // write every input event here
