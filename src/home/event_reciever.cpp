@@ -13,6 +13,7 @@
 #include "platform/render/render_components.hpp"
 #include "progression/fade_class.hpp"
 #include "progression/shop.hpp"
+#include "play/game_settings.hpp"
 
 namespace {
 
@@ -448,13 +449,12 @@ tw::Sequence EventReciever::WaitForTextToClear() {
 // The frame
 
 void EventReciever::update() {
-  const tw::Input& in = tw::input();
   // Developer keys: a test message at the writer's parent, and its deletion.
-  if (in.key_down(tw::Key::T)) {
+  if (DevShortcuts::Down(tw::Key::T)) {
     const tw::GameObject* at = game_object().parent() ? game_object().parent() : &game_object();
     WriteText("yolo looo", 330, at->transform().position(), 0, false, actions::Sleep, 90);
   }
-  if (in.key_down(tw::Key::Y)) ClearText();
+  if (DevShortcuts::Down(tw::Key::Y)) ClearText();
   if (currState == State::dialogue) ManageDialogue(currentDial);
 }
 

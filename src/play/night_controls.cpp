@@ -2,26 +2,39 @@
 
 #include "platform/core/time.hpp"
 #include "platform/render/render_components.hpp"
+#include "play/game_settings.hpp"
 #include "play/movement.hpp"
 #include "world/look_at.hpp"
 
 void KeyHoldButton::update() {
   TouchButton::update();
-  if (key != tw::Key::None && tw::input().key(key)) {
+  bool held = false;
+  if (!GamePaused()) {
+    if (settings().values().sprintMode == SprintMode::Toggle) {
+      if (ActionDown(NightAction::Sprint)) toggledOn = !toggledOn;
+      held = toggledOn;
+    } else {
+      toggledOn = false;
+      held = ActionHeld(NightAction::Sprint);
+    }
+  }
+  if (held) {
     pressed = true;
     if (img) img->sprite = pressedSpr;
   }
 }
 
-// The key is set by the scene and not listed: the console has no field kind for keys.
-void KeyHoldButton::fields(tw::Fields& f) { TouchButton::fields(f); }
+void KeyHoldButton::fields(tw::Fields& f) {
+  TouchButton::fields(f);
+  f.add("toggledOn", toggledOn);
+}
 
 void NightKeys::update() {
-  const tw::Input& in = tw::input();
-  if (in.key_down(tw::Key::Space) && player) player->attackClicked();
-  if (in.key_down(tw::Key::E) && eye) eye->UseAbility(eyeIcon.get());
+  if (GamePaused()) return;
+  if (ActionDown(NightAction::Attack) && player) player->attackClicked();
+  if (ActionDown(NightAction::Eye) && eye) eye->UseAbility(eyeIcon.get());
   // Only while the offer shows: the revive manager hides the button otherwise.
-  if (in.key_down(tw::Key::Enter) && reviveButton && reviveButton->game_object().active_in_hierarchy())
+  if (ActionDown(NightAction::Accept) && reviveButton && reviveButton->game_object().active_in_hierarchy())
     reviveButton->click();
 }
 

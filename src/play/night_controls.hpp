@@ -9,19 +9,21 @@
 class movement;
 class LookAt;
 
-// The sprint hold button, also held by a key on desktop (Left Shift in the night). Pressed while
-// the key is held, exactly as if a finger were on it.
+// The sprint hold button, also held by the sprint key or pad button (Left Shift and the right
+// trigger unless rebound). Pressed while the key is held, exactly as if a finger were on it; with
+// the sprint setting on Toggle one press holds it and the next lets go (a finger still holds).
 class KeyHoldButton : public TouchButton {
   TW_COMPONENT(KeyHoldButton)
  public:
-  tw::Key key = tw::Key::LeftShift;
+  bool toggledOn = false;  // Toggle mode: the key's last press turned it on
   void update() override;
   void fields(tw::Fields& f) override;
 };
 
-// Desktop keys for the night's on-screen controls: Space attacks, E uses the eye, Enter accepts
-// a revive. Each calls what the matching button calls. (W, A, S, D are read by the player
-// controller itself; Left Shift by the sprint button.)
+// Keys and pad buttons for the night's on-screen controls, through the bindings: attack (Space,
+// X), eye (E, Y), accept a revive (Enter, A). Each calls what the matching button calls; nothing
+// while the night is paused. (The walking keys are read by the player controller itself, the
+// sprint by the sprint button.)
 class NightKeys : public tw::Component {
   TW_COMPONENT(NightKeys)
  public:

@@ -330,7 +330,7 @@ void build_bed_room_scene(tw::Scene& s) {
   auto& writer = rec.add_component<EventReciever>();
 
   tw::GameObject& typeGo = s.create_object("TypeSound");
-  kit::audio(typeGo, "typing", false, 0.5f);
+  kit::audio(typeGo, "typing", false, 0.5f).bus = tw::AudioBus::Voice;
   auto& typing = typeGo.add_component<playTypeAudio>();
 
   tw::GameObject& canvasGo = s.create_object("MessageCanvas");

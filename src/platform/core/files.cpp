@@ -200,4 +200,32 @@ bool read_text_file(const std::string& path, std::string& out) {
   return real_file_system().read_file(path, out) == ReadStatus::Ok;
 }
 
+bool write_file_atomic(FileSystem& fs, const std::string& target, const std::string& bytes, std::string& error) {
+  const std::string tmp = target + ".tmp";
+  int handle = fs.open_write(tmp);
+  if (handle < 0) {
+    error = "cannot open " + tmp;
+    fs.remove(tmp);  // in case an earlier crash left one
+    return false;
+  }
+  bool ok = true;
+  if (!fs.write(handle, bytes.data(), bytes.size())) {
+    ok = false;
+    error = "cannot write " + tmp;
+  } else if (!fs.sync(handle)) {
+    ok = false;
+    error = "cannot fsync " + tmp;
+  }
+  if (!fs.close(handle) && ok) {
+    ok = false;
+    error = "cannot close " + tmp;
+  }
+  if (ok && !fs.rename(tmp, target)) {
+    ok = false;
+    error = "cannot rename " + tmp + " to " + target;
+  }
+  if (!ok) fs.remove(tmp);
+  return ok;
+}
+
 }  // namespace tw

@@ -78,6 +78,12 @@ class FailingFileSystem : public FileSystem {
 // The folder part of a path ("." when there is none, "/" for files in the root).
 std::string parent_dir(const std::string& path);
 
+// Writes bytes to target through "<target>.tmp": written, synced, closed and renamed over the
+// target, so a crash leaves the old or the new file whole. On failure `error` says which step
+// failed, the temporary file is removed and the target is as it was. The folder must exist;
+// syncing it afterwards is the caller's choice.
+bool write_file_atomic(FileSystem& fs, const std::string& target, const std::string& bytes, std::string& error);
+
 // Whole text file through the real file system. Quiet: callers log what they were looking for.
 bool read_text_file(const std::string& path, std::string& out);
 

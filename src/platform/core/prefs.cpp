@@ -275,31 +275,7 @@ std::string Prefs::to_json() const {
 }
 
 bool Prefs::write_atomic(const std::string& target, const std::string& bytes, std::string& error) {
-  const std::string tmp = target + ".tmp";
-  int handle = fs_->open_write(tmp);
-  if (handle < 0) {
-    error = "cannot open " + tmp;
-    fs_->remove(tmp);  // in case an earlier crash left one
-    return false;
-  }
-  bool ok = true;
-  if (!fs_->write(handle, bytes.data(), bytes.size())) {
-    ok = false;
-    error = "cannot write " + tmp;
-  } else if (!fs_->sync(handle)) {
-    ok = false;
-    error = "cannot fsync " + tmp;
-  }
-  if (!fs_->close(handle) && ok) {
-    ok = false;
-    error = "cannot close " + tmp;
-  }
-  if (ok && !fs_->rename(tmp, target)) {
-    ok = false;
-    error = "cannot rename " + tmp + " to " + target;
-  }
-  if (!ok) fs_->remove(tmp);
-  return ok;
+  return write_file_atomic(*fs_, target, bytes, error);
 }
 
 bool Prefs::save() {
