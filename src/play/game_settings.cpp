@@ -231,7 +231,10 @@ bool SettingsStore::Save() {
   if (!fs_) return true;
   const std::string dir = tw::parent_dir(path_);
   std::string error;
-  if (!fs_->make_dirs(dir)) error = "cannot create folder " + dir;
+  const tw::FileKind kind = fs_->kind(path_);
+  if (kind != tw::FileKind::Missing && kind != tw::FileKind::Regular)
+    error = "it is not a file that can be replaced (" + fs_->last_error() + ")";
+  else if (!fs_->make_dirs(dir)) error = "cannot create folder " + dir;
   else if (tw::write_file_atomic(*fs_, path_, ToJson(), error)) {
     fs_->sync_dir(dir);  // a folder that cannot be synced still holds the whole new file
     return true;

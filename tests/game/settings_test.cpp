@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/audio/audio_engine.hpp"
 #include "platform/core/files.hpp"
@@ -55,8 +56,9 @@ struct Settings : ::testing::Test {
     store = dir + "/prefs.json";
   }
   void TearDown() override {
-    for (const char* f : {"/settings.json", "/settings.json.damaged", "/prefs.json", "/settings.json.tmp"})
-      std::remove((dir + f).c_str());
+    std::vector<std::string> names;
+    tw::real_file_system().list(dir, names);
+    for (const std::string& n : names) std::remove((dir + "/" + n).c_str());
     rmdir(dir.c_str());
     tw::audio().set_bus_volume(tw::AudioBus::Music, 1);
     tw::audio().set_bus_volume(tw::AudioBus::Effects, 1);
@@ -155,7 +157,9 @@ TEST_F(Settings, AFailedSaveKeepsTheOldFileAndSaysSoOnce) {
     EXPECT_FALSE(s.Save());
     EXPECT_EQ(warnings("Could not save settings"), 1);
     EXPECT_EQ(slurp(file), before);
-    EXPECT_EQ(access((file + ".tmp").c_str(), F_OK), -1);
+    std::vector<std::string> names;
+    ASSERT_TRUE(tw::real_file_system().list(dir, names));
+    for (const std::string& n : names) EXPECT_EQ(n.find("settings.json.tmp"), std::string::npos) << n;
   }
 }
 

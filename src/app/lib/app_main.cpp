@@ -156,7 +156,7 @@ struct Run {
           long need = static_cast<long>(*opt.screenshot_at * 60.0) + 2;
           if (need > frames) frames = need;
         }
-        for (long i = 0; i < frames; ++i) engine.frame(1.0 / 60.0);
+        for (long i = 0; i < frames && !engine.quit_requested(); ++i) engine.frame(1.0 / 60.0);
       }
     }
     if (shot && shot->failed() && code == 0) code = 1;
@@ -216,6 +216,7 @@ struct Run {
     } unhook;
     while (loop.frame()) {
       ++frames;
+      if (engine.quit_requested()) break;  // the menu's quit control
       if (opt.frames && frames >= *opt.frames) break;
       if (autoplaying && app::autoplay_finished()) break;
       loop.wait_for_next_frame();

@@ -8,11 +8,6 @@
 namespace tw::app {
 
 namespace {
-std::string base_of(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::unique_ptr<Prefs>& opened() {
   static std::unique_ptr<Prefs> store;
   return store;
@@ -21,6 +16,8 @@ std::unique_ptr<Prefs>& opened() {
 
 void prefs_open(const std::string& path) {
   set_prefs(nullptr);
+  // The old store goes first: it holds the file's lock.
+  opened().reset();
   opened() = std::make_unique<Prefs>(path.empty() ? Prefs::default_path() : path);
   set_prefs(opened().get());
 }
@@ -46,7 +43,7 @@ std::string prefs_location() { return prefs().path(); }
 
 std::string settings_path_for(const std::string& prefs_path) {
   if (prefs_path.empty()) return {};
-  const std::string name = base_of(prefs_path);
+  const std::string name = base_name(prefs_path);
   if (name == "prefs.json") return SettingsStore::PathBeside(prefs_path);
   std::string stem = prefs_path;
   if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, ".json") == 0) stem.resize(stem.size() - 5);
