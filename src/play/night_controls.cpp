@@ -45,6 +45,32 @@ void NightKeys::fields(tw::Fields& f) {
   f.add("reviveButton", reviveButton);
 }
 
+void TouchControlsShown::update() {
+  const tw::InputDevice d = tw::input().last_device();
+  if (d == tw::InputDevice::Pad || d == tw::InputDevice::Keyboard) Show(false);
+  else if (d == tw::InputDevice::Touch || d == tw::InputDevice::Mouse) Show(true);
+}
+
+void TouchControlsShown::Show(bool on) {
+  if (on == shown) return;
+  shown = on;
+  std::vector<tw::GameObject*> todo;
+  for (const auto& c : controls)
+    if (c) todo.push_back(c.get());
+  while (!todo.empty()) {
+    tw::GameObject* g = todo.back();
+    todo.pop_back();
+    for (auto* img : g->get_components<tw::Image>()) img->set_enabled(on);
+    for (auto* spr : g->get_components<tw::SpriteRenderer>()) spr->set_enabled(on);
+    for (std::size_t i = 0; g->child(i); ++i) todo.push_back(g->child(i));
+  }
+}
+
+void TouchControlsShown::fields(tw::Fields& f) {
+  f.add("controls", controls);
+  f.add("shown", shown);
+}
+
 void HideAfter::update() {
   timer += tw::time().delta_time();
   if (timer < seconds) return;

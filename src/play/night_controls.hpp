@@ -1,6 +1,8 @@
 #pragma once
 // Desktop keys for the night's on-screen controls, and the player's short-lived swing effect.
 // Our own components (the design has touch controls only).
+#include <vector>
+
 #include "platform/core/input.hpp"
 #include "platform/core/object.hpp"
 #include "platform/render/ui.hpp"
@@ -33,6 +35,21 @@ class NightKeys : public tw::Component {
   tw::Ref<tw::Button> reviveButton;
   void update() override;
   void fields(tw::Fields& f) override;
+};
+
+// The touch controls step aside while a controller or the keys are in use and come back with
+// the next touch or click: their pictures (images and sprites, children included) are switched
+// off, the controls themselves stay where they are.
+class TouchControlsShown : public tw::Component {
+  TW_COMPONENT(TouchControlsShown)
+ public:
+  std::vector<tw::Ref<tw::GameObject>> controls;
+  bool shown = true;
+  void update() override;
+  void fields(tw::Fields& f) override;
+
+ private:
+  void Show(bool on);
 };
 
 // Hides a short-lived effect's sprite after a while (the swing arc, whose copy lives 3 s).

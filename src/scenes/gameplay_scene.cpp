@@ -31,7 +31,8 @@
 //                        the world and kept on screen by `follow`
 //   HUD                  canvas: Joystick, AttackButton, EyeButton/EyeIcon, HealthBar, SprintBar,
 //                        ReviveCountdown, ReviveButton/ReviveButtonText
-//   Controls             NightKeys: attack, eye and accept by their keys and pad buttons
+//   Controls             NightKeys: attack, eye and accept by their keys and pad buttons;
+//                        TouchControlsShown: the touch controls step aside for a pad or the keys
 //   PauseCanvas, Pause   the pause button, the pause and settings screens (pause_screen.cpp)
 // Templates: Dog, Totem, Spider, Trap (child 0 Cannon), Bullet, Crow, Splatter, AttackAnim.
 //
@@ -399,6 +400,13 @@ void build_night(tw::Scene& s, const tw::content::ForestMap& map) {
   keysC.eye = &eye;
   keysC.eyeIcon = hud.eyeIcon;
   keysC.reviveButton = hud.revive;
+
+  auto& touchShown = controls.add_component<TouchControlsShown>();
+  if (tw::GameObject* stickHint = hud.joystick->game_object().find_child("JoystickHint"))
+    touchShown.controls.emplace_back(stickHint);
+  touchShown.controls.emplace_back(&hud.attack->game_object());
+  touchShown.controls.emplace_back(&hud.eye->game_object());
+  touchShown.controls.emplace_back(&sprintGo);
 
   build_pause_screen(s, *n.controller, *hud.revive);
 }

@@ -13,6 +13,7 @@
 #include "platform/core/prefs.hpp"
 #include "platform/core/random.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
 #include "play/game_settings.hpp"
 #include "play/movement.hpp"
@@ -207,6 +208,31 @@ TEST_F(Pause, ARemappedAttackKeyAttacksAndTheOldOneNoLonger) {
   engine.frame(1.0 / 60);
   engine.input().push_key(tw::Key::K, false);
   EXPECT_EQ(player().playerState, movement::State::Attack);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Pause, TouchControlsStepAsideForThePadAndTheKeysAndComeBackWithATouch) {
+  auto* attack = find("AttackButton").get_component<tw::Image>();
+  auto* sprint = find("SprintButton").get_component<tw::SpriteRenderer>();
+  ASSERT_TRUE(attack && sprint);
+  EXPECT_TRUE(attack->enabled());
+  engine.input().push_pad_button(tw::PadButton::Y, true);
+  engine.frame(1.0 / 60);
+  engine.input().push_pad_button(tw::PadButton::Y, false);
+  engine.frame(1.0 / 60);
+  EXPECT_FALSE(attack->enabled());
+  EXPECT_FALSE(sprint->enabled());
+  engine.input().push_touch(0, {1000, 100}, tw::TouchPhase::Began);
+  engine.frame(1.0 / 60);
+  engine.input().push_touch(0, {1000, 100}, tw::TouchPhase::Ended);
+  engine.frame(1.0 / 60);
+  EXPECT_TRUE(attack->enabled());
+  EXPECT_TRUE(sprint->enabled());
+  tap(tw::Key::W);
+  EXPECT_FALSE(attack->enabled());
 }
 
 }  // namespace
