@@ -253,9 +253,11 @@ tw::Sequence EventReciever::WriteChars(std::u32string textArr, bool withButton, 
   for (std::size_t i = 0; i < textArr.size(); ++i) {
     if (text) append(text->text, textArr[i]);
     // A space joins the letter before it: the sound and the pause come after the space.
-    if (i + 1 < textArr.size() && textArr[i + 1] != U' ') {
+    // The player's text speed scales the pace; at "instant" the whole text stands at once.
+    const float pace = GameSettings::TextSpeedFactor(settings().values().textSpeed);
+    if (pace > 0 && i + 1 < textArr.size() && textArr[i + 1] != U' ') {
       TypeSound();
-      co_await tw::wait(textSpeed);
+      co_await tw::wait(textSpeed * pace);
     }
   }
   textBuilding = false;

@@ -45,6 +45,19 @@ std::string title_of(NightAction a) {
 
 }  // namespace
 
+// --- text size -----------------------------------------------------------------------------------
+
+void SettingsTextSize::start() {
+  if (auto* t = get_component<tw::Text>()) baseSize = t->font_size;
+}
+
+void SettingsTextSize::late_update() {
+  if (auto* t = get_component<tw::Text>(); t && baseSize > 0)
+    t->font_size = baseSize * GameSettings::TextSizeFactor(settings().values().textSize);
+}
+
+void SettingsTextSize::fields(tw::Fields& f) { f.add("baseSize", baseSize); }
+
 // --- rows ----------------------------------------------------------------------------------------
 
 void SettingRow::Adjust(int by) {

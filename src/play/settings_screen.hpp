@@ -14,6 +14,17 @@
 
 class FocusColumn;
 
+// Keeps the label on its object at its authored size times the player's text size (the
+// writer's messages, the poems).
+class SettingsTextSize : public tw::Component {
+  TW_COMPONENT(SettingsTextSize)
+ public:
+  float baseSize = 0;  // the authored size, taken at the start
+  void start() override;
+  void late_update() override;
+  void fields(tw::Fields& f) override;
+};
+
 enum class SettingKind {
   MusicVolume,
   EffectsVolume,
