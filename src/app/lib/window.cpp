@@ -138,14 +138,33 @@ void WindowLoop::handle_event(const SDL_Event& e) {
         if (on_background) on_background();
       } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         renderer_.on_resize();
+        measure_display();
+      } else if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+        measure_display();
       }
       break;
     default: break;
   }
 }
 
+void WindowLoop::measure_display() {
+  SDL_Window* win = SDL_GetKeyboardFocus();
+  if (!win) win = SDL_GetMouseFocus();
+  int display = win ? SDL_GetWindowDisplayIndex(win) : 0;
+  float ddpi = 0;
+  if (SDL_GetDisplayDPI(display < 0 ? 0 : display, &ddpi, nullptr, nullptr) != 0 || !(ddpi > 0)) return;
+  // Logical pixels per window pixel, through the letterbox (points taken as pixels).
+  const Vec2 a = to_logical(0, 0), b = to_logical(100, 0);
+  const float logical_per_px = (b.x - a.x) / 100.0f;
+  if (logical_per_px > 0) set_screen_px_per_mm(ddpi / 25.4f * logical_per_px);
+}
+
 bool WindowLoop::frame() {
   frame_start_ = SDL_GetPerformanceCounter();
+  if (!measured_) {
+    measured_ = true;
+    measure_display();
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle_event(e);
   if (quit_) return false;

@@ -47,6 +47,8 @@ class WindowLoop {
 
  private:
   Vec2 to_logical(float window_x, float window_y) const;
+  // The display's DPI through the letterbox: logical pixels per millimetre.
+  void measure_display();
   Vec2 finger_to_logical(const SDL_TouchFingerEvent& f) const;
   int touch_id(SDL_FingerID finger, bool release);
 
@@ -54,6 +56,7 @@ class WindowLoop {
   Renderer& renderer_;
   bool vsync_;
   bool quit_ = false;
+  bool measured_ = false;
   std::uint64_t last_ = 0;         // performance counter at the previous frame
   std::uint64_t frame_start_ = 0;  // for the limiter
   std::map<SDL_FingerID, int> fingers_;
