@@ -18,6 +18,7 @@
 #include "platform/render/ui.hpp"
 #include "play/game_settings.hpp"
 #include "play/movement.hpp"
+#include "play/night_controls.hpp"
 #include "play/pause_menu.hpp"
 #include "play/settings_screen.hpp"
 #include "scenes/gameplay_scene.hpp"
@@ -266,6 +267,27 @@ TEST_F(Pause, TouchControlsAreNineMillimetresAtLeastAndInsideTheSafeArea) {
   EXPECT_EQ(pauseRect->size_delta, pauseSize);
   EXPECT_EQ(attackRect->size_delta, attackSize);
   EXPECT_EQ(attackRect->anchored_position, attackAt);
+}
+
+}  // namespace
+
+namespace {
+
+// Sprint on Toggle: one press of the sprint key holds the button, the next lets go; on Hold it
+// is pressed only while held.
+TEST_F(Pause, SprintHeldOrToggled) {
+  auto* button = find("SprintButton").get_component<KeyHoldButton>();
+  ASSERT_NE(button, nullptr);
+  tap(tw::Key::LeftShift);
+  EXPECT_FALSE(button->pressed);
+  options.values().sprintMode = SprintMode::Toggle;
+  tap(tw::Key::LeftShift);
+  engine.run_frames(5);
+  EXPECT_TRUE(button->pressed);
+  EXPECT_TRUE(player().sprinting);
+  tap(tw::Key::LeftShift);
+  EXPECT_FALSE(button->pressed);
+  EXPECT_FALSE(player().sprinting);
 }
 
 }  // namespace
