@@ -2,14 +2,13 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "content/assets.hpp"
 #include "platform/audio/audio_source.hpp"
-#include "platform/core/input.hpp"
 #include "platform/core/log.hpp"
 #include "progression/perk.hpp"
 #include "progression/shop.hpp"
+#include "progression/shop_keys.hpp"
 
 namespace {
 
@@ -24,7 +23,6 @@ const tw::Color kRow{0.09f, 0.095f, 0.12f, 0.95f};
 const tw::Color kPaper{0.86f, 0.82f, 0.72f, 1};
 const tw::Color kDim{0.6f, 0.62f, 0.66f, 1};
 const tw::Color kCandle{0.96f, 0.74f, 0.36f, 1};
-const tw::Color kFocusTint{1.0f, 0.85f, 0.5f, 1};  // the focused button, for keys and the pad
 
 // An element placed by its centre relative to its parent's centre.
 tw::RectTransform& place(tw::GameObject& go, tw::Vec2 centre, tw::Vec2 size) {
@@ -163,56 +161,4 @@ Shop& build_shop_menu(tw::Scene& s, const ShopMenuDef& def) {
 
   menu.set_active(false);
   return shop;
-}
-
-void ShopKeys::update() {
-  Shop* s = shop.get();
-  if (!s || !s->menuShown()) return;
-  const tw::Input& in = tw::input();
-  if ((in.key_down(tw::Key::Escape) || in.pad_button_down(tw::PadButton::B)) && closeButton) {
-    closeButton->click();
-    return;
-  }
-  // The focus: the buy buttons still there, then CLOSE; the focused one is tinted.
-  std::vector<tw::Button*> order;
-  for (int i = 0; i < kPerkCount; ++i) {
-    auto it = s->rendererPerks.find(static_cast<Perks>(i));
-    tw::GameObject* row = it == s->rendererPerks.end() ? nullptr : it->second.get();
-    tw::GameObject* b = row ? row->find_child("BuyButton") : nullptr;
-    if (b && !b->destroying() && b->active_in_hierarchy())
-      if (auto* button = b->get_component<tw::Button>()) order.push_back(button);
-  }
-  if (closeButton) order.push_back(closeButton.get());
-  if (!order.empty()) {
-    const int n = static_cast<int>(order.size());
-    using tw::PadButton;
-    if (in.key_down(tw::Key::Up) || in.pad_button_down(PadButton::DPadUp)) focused -= 1;
-    if (in.key_down(tw::Key::Down) || in.pad_button_down(PadButton::DPadDown)) focused += 1;
-    focused = ((focused % n) + n) % n;
-    for (int i = 0; i < n; ++i)
-      order[static_cast<std::size_t>(i)]->normal_color = i == focused ? kFocusTint : tw::Color::white();
-    if (in.key_down(tw::Key::Enter) || in.pad_button_down(PadButton::A)) {
-      order[static_cast<std::size_t>(focused)]->click();
-      return;
-    }
-  }
-  const tw::Key keys[kPerkCount] = {tw::Key::Num1, tw::Key::Num2, tw::Key::Num3};
-  for (int i = 0; i < kPerkCount; ++i) {
-    auto it = s->rendererPerks.find(static_cast<Perks>(i));
-    tw::GameObject* row = it == s->rendererPerks.end() ? nullptr : it->second.get();
-    // A maximal row's button is on its way out: the key does nothing there.
-    tw::GameObject* b = row ? row->find_child("BuyButton") : nullptr;
-    if (!b || b->destroying()) continue;
-    // Each row's button says its key (rows are built from one template).
-    if (tw::GameObject* caption = b->find_child("Label"))
-      if (auto* t = caption->get_component<tw::Text>()) t->text = "BUY (" + std::to_string(i + 1) + ")";
-    if (in.key_down(keys[i]))
-      if (auto* button = b->get_component<tw::Button>()) button->click();
-  }
-}
-
-void ShopKeys::fields(tw::Fields& f) {
-  f.add("shop", shop);
-  f.add("closeButton", closeButton);
-  f.add("focused", focused);
 }
