@@ -162,6 +162,14 @@ bool SettingsStore::Parse(const std::string& text, GameSettings& out, std::strin
   } else if (keys != root.end()) {
     bad += std::string(bad.empty() ? "" : ", ") + "keys";
   }
+  // A developer shortcut's key cannot also do an action while the shortcuts are on.
+  if (out.developerShortcuts)
+    for (int i = 0; i < kNightActionCount; ++i) {
+      tw::Key& k = out.keys[static_cast<std::size_t>(i)];
+      if (!IsShortcutKey(k)) continue;
+      k = GameSettings::DefaultKeys()[static_cast<std::size_t>(i)];
+      bad += std::string(bad.empty() ? "" : ", ") + "keys." + kActionNames[i];
+    }
   auto pad = root.find("pad");
   if (pad != root.end() && pad->is_object()) {
     for (int i = 0; i < kNightActionCount; ++i) {
