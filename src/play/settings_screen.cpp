@@ -202,7 +202,7 @@ void SettingsScreen::update() {
         if (!in.key_down(key)) continue;
         done = true;
         if (!settings().BindKey(row->action, key))
-          tw::log(std::string("Settings: ") + tw::key_name(key) + " is a developer shortcut and cannot be bound");
+          tw::log(std::string("Settings: ") + tw::key_name(key) + " is kept by the game and cannot be bound");
       }
       for (int b = 0; b < static_cast<int>(tw::PadButton::Count) && !done; ++b) {
         const auto button = static_cast<tw::PadButton>(b);

@@ -171,7 +171,8 @@ TEST_F(Settings, BindingsSwapAndRefuseTheShortcutKeysWhileTheyAreOn) {
   EXPECT_TRUE(s.BindKey(NightAction::Attack, tw::Key::E));  // the eye's key: they swap
   EXPECT_EQ(key(NightAction::Attack), tw::Key::E);
   EXPECT_EQ(key(NightAction::Eye), tw::Key::Space);
-  for (tw::Key k : {tw::Key::P, tw::Key::U, tw::Key::B, tw::Key::Backspace, tw::Key::F8, tw::Key::None})
+  for (tw::Key k : {tw::Key::P, tw::Key::U, tw::Key::B, tw::Key::Backspace, tw::Key::F8, tw::Key::None, tw::Key::F11,
+                    tw::Key::F12, tw::Key::F3})
     EXPECT_FALSE(s.BindKey(NightAction::Attack, k)) << tw::key_name(k);
   EXPECT_EQ(key(NightAction::Attack), tw::Key::E);
   s.values().developerShortcuts = false;
