@@ -18,7 +18,7 @@
 
 namespace {
 
-const tw::Color kVeil{0.01f, 0.012f, 0.02f, 0.82f};
+const tw::Color kVeil{0.01f, 0.012f, 0.02f, 0.92f};
 const tw::Color kFocus{0.85f, 0.8f, 0.6f, 0.55f};
 const tw::Color kCaption{0.87f, 0.84f, 0.76f, 1};
 
@@ -151,7 +151,7 @@ PauseMenu& build_pause_screen(tw::Scene& s, movement& player, tw::Button& revive
   column.focusFrame = &frame;
   for (tw::Button* b : {&resume, &open, &quit}) column.items.emplace_back(&b->game_object());
   tw::GameObject& hint = s.create_object("Hint", &panel);
-  place(hint, {0.5f, 0}, {0, 60}, {1100, 30});
+  place(hint, {0.5f, 0.5f}, {0, -205}, {1100, 30});  // above the night's key hints
   text(s, hint, "Up / Down to choose, Enter to press, Escape to go on", 18);
 
   SettingsScreen& settingsScreen = build_settings_panel(s, canvasGo);
