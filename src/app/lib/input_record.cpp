@@ -101,6 +101,14 @@ void InputRecorder::joystick(std::optional<Vec2> v) {
   else line(TW_AT "joystick off", engine_.time().frame_count());
 }
 void InputRecorder::release_all() { line(TW_AT "release", engine_.time().frame_count()); }
+void InputRecorder::pad_button(PadButton b, bool down) {
+  line(TW_AT "pad %s %s", engine_.time().frame_count(), down ? "down" : "up", pad_button_name(b));
+}
+void InputRecorder::pad_stick(Vec2 v) { line(TW_AT "padstick %.9g %.9g", engine_.time().frame_count(), v.x, v.y); }
+void InputRecorder::pad_connected(bool connected) {
+  line(TW_AT "pad %s", engine_.time().frame_count(), connected ? "connected" : "disconnected");
+}
+void InputRecorder::focus_lost() { line(TW_AT "focuslost", engine_.time().frame_count()); }
 
 #undef TW_AT
 
@@ -164,7 +172,7 @@ bool read_recording(const std::string& path, Recording& out, std::string& why) {
         continue;
       }
       if (kind != "key" && kind != "mouse" && kind != "move" && kind != "touch" && kind != "joystick" &&
-          kind != "release")
+          kind != "release" && kind != "pad" && kind != "padstick" && kind != "focuslost")
         return bad("unknown event '" + kind + "'");
       out.events.push_back({f, rest});
     }
@@ -209,6 +217,21 @@ void InputReplayer::give(std::uint64_t frame) {
       }
     } else if (kind == "release") {
       in.release_all();
+    } else if (kind == "pad") {
+      s >> a;
+      if (a == "connected" || a == "disconnected") {
+        in.push_pad_connected(a == "connected");
+      } else {
+        std::string name;
+        s >> name;
+        in.push_pad_button(pad_button_from_name(name), a == "down");
+      }
+    } else if (kind == "padstick") {
+      float x = 0, y = 0;
+      s >> x >> y;
+      in.push_pad_stick({x, y});
+    } else if (kind == "focuslost") {
+      in.push_focus_lost();
     }
   }
 }

@@ -11,6 +11,7 @@
 //   F key down|up NAME                    F: frames run before the event was given
 //   F mouse down|up, F move X Y, F touch ID began|moved|ended|canceled X Y
 //   F joystick X Y, F joystick off, F release
+//   F pad down|up BUTTON, F padstick X Y, F pad connected|disconnected, F focuslost
 //   F dt SECONDS                          frame F ran this long (left out at 1/60 s)
 //   F end                                 the run stopped after frame F
 #include <cstdint>
@@ -40,6 +41,10 @@ class InputRecorder : public EngineService, public Input::Observer {
   void touch(int id, Vec2 pos, TouchPhase phase) override;
   void joystick(std::optional<Vec2> value) override;
   void release_all() override;
+  void pad_button(PadButton b, bool down) override;
+  void pad_stick(Vec2 v) override;
+  void pad_connected(bool connected) override;
+  void focus_lost() override;
 
  private:
   void line(const char* fmt, ...);
