@@ -15,6 +15,7 @@
 #include "app/lib/app.hpp"
 #include "app/lib/input_record.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/input.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
 #include "scenes/registry.hpp"
@@ -98,6 +99,60 @@ TEST_F(Replay, ARecordedRunReplaysToTheSameState) {
   std::string out;
   ASSERT_EQ(run(engine, {"--replay", late}, out), 0);
   EXPECT_NE(replay_lines(out), recorded);
+}
+
+// Every kind of event a player can give comes back at its frame: keys, the mouse, a finger, the
+// stick, a controller's buttons and stick, a controller plugged in, a lost focus.
+TEST_F(Replay, EveryKindOfEventComesBackAtItsFrame) {
+  const std::string path = (dir / "kinds.rec").string();
+  {
+    Engine e;
+    app::InputRecorder rec(e, path, 5, "none");
+    e.add_service(&rec);
+    Input& in = e.input();
+    e.run_frames(3);
+    in.push_key(Key::Space, true);
+    in.push_mouse_move({100, 200});
+    in.push_mouse_button(true);
+    in.push_touch(7, {30, 40}, TouchPhase::Began);
+    in.set_joystick_override(Vec2{0.5f, -1});
+    in.push_pad_connected(true);
+    in.push_pad_button(PadButton::A, true);
+    in.push_pad_stick({0.25f, 0.75f});
+    e.run_frames(2);
+    in.push_focus_lost();
+    e.run_frames(1);
+    e.remove_service(&rec);
+  }
+  app::Recording r;
+  std::string why;
+  ASSERT_TRUE(app::read_recording(path, r, why)) << why;
+  EXPECT_EQ(r.seed, 5u);
+  EXPECT_EQ(r.end_frame, 6u);
+  Engine e;
+  app::InputReplayer play(e, r);
+  e.add_service(&play);
+  play.prime();
+  const Input& in = e.input();
+  for (int f = 0; f < 3; ++f) {
+    e.frame(play.next_dt());
+    EXPECT_FALSE(in.key(Key::Space)) << f;
+  }
+  e.frame(play.next_dt());  // frame 4: what was given after frame 3
+  EXPECT_TRUE(in.key_down(Key::Space));
+  EXPECT_TRUE(in.mouse_button_down());
+  EXPECT_EQ(in.mouse_position(), (Vec2{100, 200}));
+  ASSERT_EQ(in.touch_count(), 1);
+  EXPECT_EQ(in.touches()[0].id, 7);
+  EXPECT_TRUE(in.pad_connected());
+  EXPECT_TRUE(in.pad_button(PadButton::A));
+  EXPECT_EQ(in.pad_stick(), (Vec2{0.25f, 0.75f}));
+  EXPECT_EQ(in.joystick_override(), (std::optional<Vec2>(Vec2{0.5f, -1})));
+  EXPECT_FALSE(in.focus_lost());
+  e.run_frames(2);
+  EXPECT_TRUE(in.focus_lost());
+  EXPECT_TRUE(play.done());
+  e.remove_service(&play);
 }
 
 TEST_F(Replay, BadRecordingsAreRefusedByLine) {
