@@ -31,7 +31,9 @@
 //                        the world and kept on screen by `follow`
 //   HUD                  canvas: Joystick, AttackButton, EyeButton/EyeIcon, HealthBar, SprintBar,
 //                        ReviveCountdown, ReviveButton/ReviveButtonText
-//   Controls             NightKeys: Space, E, Enter
+//   Controls             NightKeys: attack, eye and accept by their keys and pad buttons;
+//                        TouchControlsShown: the touch controls step aside for a pad or the keys
+//   PauseCanvas, Pause   the pause button, the pause and settings screens (pause_screen.cpp)
 // Templates: Dog, Totem, Spider, Trap (child 0 Cannon), Bullet, Crow, Splatter, AttackAnim.
 //
 // Built here from the values below; the parts are made by forest_builder.cpp (Forest, NavGrid),
@@ -57,6 +59,7 @@
 #include "play/sprint.hpp"
 #include "scenes/forest_builder.hpp"
 #include "scenes/gameplay_parts.hpp"
+#include "scenes/pause_screen.hpp"
 #include "scenes/giant_actor.hpp"
 #include "scenes/player_actor.hpp"
 #include "scenes/revive_bindings.hpp"
@@ -321,7 +324,7 @@ void build_night(tw::Scene& s, const tw::content::ForestMap& map) {
     const float k = std::max(2 * kOrthoSize * 16.0f / 9.0f / os.x, 2 * kOrthoSize / os.y) * 1.05f;
     glitchGo.transform().set_local_scale({k, k, 1});
   }
-  kit::audio(glitchGo, "glitch_music", true, 0.5f);
+  kit::audio(glitchGo, "glitch_music", true, 0.5f).bus = tw::AudioBus::Music;
   kit::animator(glitchGo, night::glitch_controller());
   auto& gf = glitchGo.add_component<follow>();
   gf.followsCamera = true;
@@ -351,7 +354,6 @@ void build_night(tw::Scene& s, const tw::content::ForestMap& map) {
   button.idleSpr = tw::content::sprite("hud_sprint");
   button.pressedSpr = tw::content::sprite("hud_sprint_pressed");
   button.camMain = n.camera->get_component<tw::Camera>();
-  button.key = tw::Key::LeftShift;
   const float ppu = 360.0f / kOrthoSize;  // logical pixels per world unit
   const float drawn = 126.0f;             // px on screen
   const float k = bsprite.size().x > 0 ? drawn / (bsprite.size().x * ppu) : 1;
@@ -398,6 +400,15 @@ void build_night(tw::Scene& s, const tw::content::ForestMap& map) {
   keysC.eye = &eye;
   keysC.eyeIcon = hud.eyeIcon;
   keysC.reviveButton = hud.revive;
+
+  auto& touchShown = controls.add_component<TouchControlsShown>();
+  if (tw::GameObject* stickHint = hud.joystick->game_object().find_child("JoystickHint"))
+    touchShown.controls.emplace_back(stickHint);
+  touchShown.controls.emplace_back(&hud.attack->game_object());
+  touchShown.controls.emplace_back(&hud.eye->game_object());
+  touchShown.controls.emplace_back(&sprintGo);
+
+  build_pause_screen(s, *n.controller, *hud.revive);
 }
 
 // Checks what the scene itself needs of a map beyond what the loader checks.

@@ -14,6 +14,7 @@
 #include "platform/core/log.hpp"
 #include "platform/core/random.hpp"
 #include "platform/render/renderer.hpp"
+#include "play/game_settings.hpp"
 #include "scenes/registry.hpp"
 
 namespace tw {
@@ -104,6 +105,7 @@ struct Run {
   void start_services(bool device_audio) {
     sound = AudioEngine::create(device_audio);
     set_audio(sound.get());
+    settings().Apply();  // the volumes reach the new engine
     engine.add_service(&audio_service);
     if (opt.screenshot_at) {
       shot = std::make_unique<ScreenshotAt>(*opt.screenshot_at, opt.screenshot_path,
@@ -174,6 +176,7 @@ struct Run {
     }
     RendererDef def;
     def.window = true;
+    def.vsync = settings().values().vsync;
     renderer_tried = true;
     renderer = app::make_renderer(def);
     if (!renderer) {
@@ -191,7 +194,26 @@ struct Run {
       autoplaying = app::start_autoplay(engine, req);
     }
     app::WindowLoop loop(engine, *renderer, def.vsync);
+    // The display settings take effect at once, from the settings screen and from F11.
+    Renderer* shown = renderer.get();
+    app::WindowLoop* looping = &loop;
+    settings().onDisplay = [shown, looping](const GameSettings& v) {
+      shown->set_fullscreen(v.fullscreen);
+      shown->set_whole_pixels(v.pixelPerfect);
+      looping->set_vsync(shown->set_vsync(v.vsync) && v.vsync);
+      shown->on_resize();
+    };
+    settings().Apply();
+    loop.on_toggle_fullscreen = [] {
+      settings().values().fullscreen = !settings().values().fullscreen;
+      settings().Apply();
+      settings().Save();
+    };
+    loop.on_background = [] { app::save_all(); };
     long frames = 0;
+    struct Unhook {
+      ~Unhook() { settings().onDisplay = nullptr; }
+    } unhook;
     while (loop.frame()) {
       ++frames;
       if (engine.quit_requested()) break;  // the menu's quit control
@@ -207,6 +229,7 @@ struct Run {
 
 int run_app(Engine& engine, const AppOptions& o, std::ostream& out, std::ostream& err) {
   app::prefs_open(o.prefs_path);
+  app::settings_open();
   if (o.seed) random().set_seed(*o.seed);
 
   std::string scene = initial_scene(engine, o);

@@ -81,8 +81,14 @@ int WindowLoop::touch_id(SDL_FingerID finger, bool release) {
 
 void WindowLoop::handle_event(const SDL_Event& e) {
   Input& in = engine_.input();
+  if (pads_.handle_event(e, in)) return;
   switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_TERMINATING:
+      in.push_focus_lost();
+      if (on_background) on_background();
+      break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       bool down = e.type == SDL_KEYDOWN;
@@ -91,7 +97,11 @@ void WindowLoop::handle_event(const SDL_Event& e) {
       bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
       // F11 and Alt+Enter belong to the window, not to the game.
       if (sc == SDL_SCANCODE_F11 || (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER))) {
-        if (down) renderer_.toggle_fullscreen();
+        if (down) {
+          if (on_toggle_fullscreen) on_toggle_fullscreen();
+          else renderer_.toggle_fullscreen();
+          renderer_.on_resize();
+        }
         break;
       }
       Key k = key_from_scancode(sc);
@@ -121,7 +131,11 @@ void WindowLoop::handle_event(const SDL_Event& e) {
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         // Keys released while another window has focus never reach us.
         in.release_all();
+        in.push_focus_lost();
         fingers_.clear();
+      } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        in.push_focus_lost();
+        if (on_background) on_background();
       } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         renderer_.on_resize();
       }

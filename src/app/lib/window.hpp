@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
+#include "app/lib/pad_input.hpp"
 #include "platform/core/input.hpp"
 
 namespace tw {
@@ -34,6 +36,14 @@ class WindowLoop {
   // Feeds one SDL event to the input (public for tests).
   void handle_event(const SDL_Event& e);
   bool quit_requested() const { return quit_; }
+  // The frame limiter sleeps only without vsync.
+  void set_vsync(bool on) { vsync_ = on; }
+
+  // F11 or Alt+Enter; without a listener the renderer toggles by itself.
+  std::function<void()> on_toggle_fullscreen;
+  // The game goes to the background (minimised, a phone's home button) or is being ended by
+  // the system: the stores are saved here.
+  std::function<void()> on_background;
 
  private:
   Vec2 to_logical(float window_x, float window_y) const;
@@ -47,6 +57,7 @@ class WindowLoop {
   std::uint64_t last_ = 0;         // performance counter at the previous frame
   std::uint64_t frame_start_ = 0;  // for the limiter
   std::map<SDL_FingerID, int> fingers_;
+  PadInput pads_;
 };
 
 }  // namespace tw::app

@@ -51,6 +51,12 @@ class Renderer : public EngineService {
   // then the selected object's lines (see inspector::lines).
   virtual std::vector<std::string> debug_lines(Scene* scene) = 0;
   virtual void toggle_fullscreen() = 0;
+  virtual void set_fullscreen(bool on) = 0;
+  virtual bool fullscreen() const = 0;
+  // Whole-number scaling of the logical picture (sharp pixels, wider bars) or smooth fitting.
+  virtual void set_whole_pixels(bool on) = 0;
+  // False when the driver cannot switch it.
+  virtual bool set_vsync(bool on) = 0;
   // Window pixels (mouse, touch normalised * window size) to logical pixels.
   virtual Vec2 window_to_logical(Vec2 window_px) const = 0;
   virtual Vec2 logical_size() const = 0;

@@ -1,0 +1,178 @@
+// The pause screen and the settings screen.
+//
+//   PauseCanvas          canvas over the HUD (sorting order 40)
+//     PauseButton        top right, 84 px (10 mm on a 6-inch phone): pauses
+//     PausePanel         hidden: a dark veil, "Paused", Resume / Settings / QuitToMenu, the focus
+//     SettingsPanel      hidden: the settings screen (build_settings_panel)
+//   Pause                PauseMenu
+#include "scenes/pause_screen.hpp"
+
+#include <string>
+
+#include "content/assets.hpp"
+#include "play/focus_column.hpp"
+#include "play/movement.hpp"
+#include "play/pause_menu.hpp"
+#include "play/settings_screen.hpp"
+
+namespace {
+
+const tw::Color kVeil{0.01f, 0.012f, 0.02f, 0.82f};
+const tw::Color kFocus{0.85f, 0.8f, 0.6f, 0.55f};
+const tw::Color kCaption{0.87f, 0.84f, 0.76f, 1};
+
+tw::RectTransform& place(tw::GameObject& go, tw::Vec2 anchor, tw::Vec2 centre, tw::Vec2 size) {
+  auto& r = go.add_component<tw::RectTransform>();
+  r.anchor_min = r.anchor_max = anchor;
+  r.anchored_position = centre;
+  r.size_delta = size;
+  return r;
+}
+
+void fill_parent(tw::GameObject& go) {
+  auto& r = go.add_component<tw::RectTransform>();
+  r.anchor_min = {0, 0};
+  r.anchor_max = {1, 1};
+  r.size_delta = {0, 0};
+}
+
+tw::Text& text(tw::Scene& s, tw::GameObject& parent, const std::string& t, float size) {
+  tw::GameObject& go = s.create_object("Label", &parent);
+  fill_parent(go);
+  auto& label = go.add_component<tw::Text>();
+  label.text = t;
+  label.font_size = size;
+  label.color = kCaption;
+  return label;
+}
+
+tw::GameObject& veil(tw::Scene& s, tw::GameObject& parent, const char* name) {
+  tw::GameObject& go = s.create_object(name, &parent);
+  fill_parent(go);
+  auto& img = go.add_component<tw::Image>();
+  img.color = kVeil;
+  img.raycast_target = true;  // nothing under the screen takes a click
+  return go;
+}
+
+tw::GameObject& focus_frame(tw::Scene& s, tw::GameObject& parent) {
+  tw::GameObject& go = s.create_object("Focus", &parent);
+  place(go, {0.5f, 0.5f}, {0, 0}, {100, 40});
+  auto& img = go.add_component<tw::Image>();
+  img.color = kFocus;
+  img.raycast_target = false;
+  return go;
+}
+
+tw::Button& button(tw::Scene& s, tw::GameObject& parent, const char* name, const std::string& caption, tw::Vec2 anchor,
+                   tw::Vec2 centre, tw::Vec2 size, float font) {
+  tw::GameObject& go = s.create_object(name, &parent);
+  place(go, anchor, centre, size);
+  go.add_component<tw::Image>().sprite = tw::content::sprite("button");
+  auto& b = go.add_component<tw::Button>();
+  text(s, go, caption, font);
+  return b;
+}
+
+}  // namespace
+
+SettingsScreen& build_settings_panel(tw::Scene& s, tw::GameObject& canvas) {
+  tw::GameObject& panel = veil(s, canvas, "SettingsPanel");
+  tw::GameObject& title = s.create_object("Title", &panel);
+  place(title, {0.5f, 1}, {0, -40}, {600, 50});
+  text(s, title, "Settings", 40);
+  tw::GameObject& frame = focus_frame(s, panel);
+
+  auto& column = panel.add_component<FocusColumn>();
+  auto& screen = panel.add_component<SettingsScreen>();
+  screen.column = &column;
+  column.focusFrame = &frame;
+
+  // Two columns: the settings on the left, the controls on the right; the focus runs down the
+  // left, then down the right.
+  constexpr float kTop = 230, kRow = 44;
+  const tw::Vec2 size{440, 38};
+  tw::Ref<SettingsScreen> ref = &screen;
+  auto row = [&](SettingKind kind, NightAction action, float x, int i) {
+    std::string name = "Setting" + std::to_string(column.items.size());
+    tw::Button& b =
+        button(s, panel, name.c_str(), "", {0.5f, 0.5f}, {x, kTop - kRow * static_cast<float>(i)}, size, 22);
+    auto& r = b.game_object().add_component<SettingRow>();
+    r.kind = kind;
+    r.action = action;
+    r.label = b.game_object().child(0)->get_component<tw::Text>();
+    tw::Ref<SettingRow> rr = &r;
+    b.add_listener([ref, rr] {
+      if (ref && rr) ref->Press(*rr);
+    });
+    column.items.emplace_back(&b.game_object());
+  };
+  const SettingKind left[] = {SettingKind::MusicVolume,       SettingKind::EffectsVolume, SettingKind::VoiceVolume,
+                              SettingKind::Fullscreen,        SettingKind::PixelPerfect,  SettingKind::Vsync,
+                              SettingKind::TextSpeed,         SettingKind::TextSize,      SettingKind::SprintMode,
+                              SettingKind::DeveloperShortcuts};
+  int i = 0;
+  for (SettingKind k : left) row(k, NightAction::Attack, -250, i++);
+  for (int a = 0; a < kNightActionCount; ++a) row(SettingKind::Control, static_cast<NightAction>(a), 250, a);
+  row(SettingKind::Back, NightAction::Attack, 250, kNightActionCount + 1);
+
+  tw::GameObject& hint = s.create_object("Hint", &panel);
+  place(hint, {0.5f, 0}, {0, 80}, {1100, 30});
+  screen.hint = &text(s, hint, "", 18);
+  tw::GameObject& list = s.create_object("Shortcuts", &panel);
+  place(list, {0.5f, 0}, {0, 40}, {1200, 30});
+  screen.shortcutList = &text(s, list, "", 16);
+  panel.set_active(false);
+  return screen;
+}
+
+PauseMenu& build_pause_screen(tw::Scene& s, movement& player, tw::Button& reviveButton) {
+  tw::GameObject& canvasGo = s.create_object("PauseCanvas");
+  canvasGo.add_component<tw::Canvas>().sorting_order = 40;
+
+  tw::Button& pauseButton = button(s, canvasGo, "PauseButton", "II", {1, 1}, {-(36 + 42), -(36 + 42)}, {84, 84}, 34);
+
+  tw::GameObject& panel = veil(s, canvasGo, "PausePanel");
+  tw::GameObject& title = s.create_object("Title", &panel);
+  place(title, {0.5f, 0.5f}, {0, 150}, {600, 80});
+  text(s, title, "Paused", 56);
+  tw::GameObject& frame = focus_frame(s, panel);
+  const tw::Vec2 size{260, 56};
+  tw::Button& resume = button(s, panel, "Resume", "Resume", {0.5f, 0.5f}, {0, 40}, size, 28);
+  tw::Button& open = button(s, panel, "Settings", "Settings", {0.5f, 0.5f}, {0, -30}, size, 28);
+  tw::Button& quit = button(s, panel, "QuitToMenu", "Quit to menu", {0.5f, 0.5f}, {0, -100}, size, 28);
+  auto& column = panel.add_component<FocusColumn>();
+  column.focusFrame = &frame;
+  for (tw::Button* b : {&resume, &open, &quit}) column.items.emplace_back(&b->game_object());
+  tw::GameObject& hint = s.create_object("Hint", &panel);
+  place(hint, {0.5f, 0}, {0, 60}, {1100, 30});
+  text(s, hint, "Up / Down to choose, Enter to press, Escape to go on", 18);
+
+  SettingsScreen& settingsScreen = build_settings_panel(s, canvasGo);
+
+  tw::GameObject& pauseGo = s.create_object("Pause");
+  auto& pause = pauseGo.add_component<PauseMenu>();
+  pause.panel = &panel;
+  pause.settingsPanel = &settingsScreen.game_object();
+  pause.pauseButton = &pauseButton.game_object();
+  pause.player = &player;
+  pause.reviveOffer = &reviveButton.game_object();
+
+  tw::Ref<PauseMenu> p = &pause;
+  pauseButton.add_listener([p] {
+    if (p) p->Pause();
+  });
+  resume.add_listener([p] {
+    if (p) p->Resume();
+  });
+  open.add_listener([p] {
+    if (p) p->OpenSettings();
+  });
+  quit.add_listener([p] {
+    if (p) p->QuitToMenu();
+  });
+  settingsScreen.add_back_listener([p] {
+    if (p) p->CloseSettings();
+  });
+  return pause;
+}
