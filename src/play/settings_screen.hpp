@@ -14,6 +14,9 @@
 
 class FocusColumn;
 
+// The brightness setting's next value, a tenth up or down (by +1 or -1), kept in its range.
+float StepExposure(float v, int by);
+
 // Keeps the label on its object at its authored size times the player's text size (the
 // writer's messages, the poems).
 class SettingsTextSize : public tw::Component {
@@ -36,6 +39,13 @@ enum class SettingKind {
   TextSize,
   SprintMode,
   DeveloperShortcuts,
+  // Accessibility (play/access_settings.hpp).
+  ReduceFlashing,
+  ShakeStrength,
+  JumpScares,
+  Captions,
+  Brightness,
+  ContentNote,
   Control,
   Back
 };

@@ -88,10 +88,10 @@ SettingsScreen& build_settings_panel(tw::Scene& s, tw::GameObject& canvas) {
   screen.column = &column;
   column.focusFrame = &frame;
 
-  // Two columns: the settings on the left, the controls on the right; the focus runs down the
-  // left, then down the right.
-  constexpr float kTop = 230, kRow = 44;
-  const tw::Vec2 size{440, 38};
+  // Three columns: the settings on the left, accessibility in the middle, the controls on the
+  // right; the focus runs down the left, then the middle, then the right.
+  constexpr float kTop = 230, kRow = 44, kColumn = 410;
+  const tw::Vec2 size{390, 38};
   tw::Ref<SettingsScreen> ref = &screen;
   auto row = [&](SettingKind kind, NightAction action, float x, int i) {
     std::string name = "Setting" + std::to_string(column.items.size());
@@ -112,9 +112,13 @@ SettingsScreen& build_settings_panel(tw::Scene& s, tw::GameObject& canvas) {
                               SettingKind::TextSpeed,         SettingKind::TextSize,      SettingKind::SprintMode,
                               SettingKind::DeveloperShortcuts};
   int i = 0;
-  for (SettingKind k : left) row(k, NightAction::Attack, -250, i++);
-  for (int a = 0; a < kNightActionCount; ++a) row(SettingKind::Control, static_cast<NightAction>(a), 250, a);
-  row(SettingKind::Back, NightAction::Attack, 250, kNightActionCount + 1);
+  for (SettingKind k : left) row(k, NightAction::Attack, -kColumn, i++);
+  const SettingKind middle[] = {SettingKind::ReduceFlashing, SettingKind::ShakeStrength, SettingKind::JumpScares,
+                                SettingKind::Captions,       SettingKind::Brightness,    SettingKind::ContentNote};
+  i = 0;
+  for (SettingKind k : middle) row(k, NightAction::Attack, 0, i++);
+  for (int a = 0; a < kNightActionCount; ++a) row(SettingKind::Control, static_cast<NightAction>(a), kColumn, a);
+  row(SettingKind::Back, NightAction::Attack, kColumn, kNightActionCount + 1);
 
   tw::GameObject& hint = s.create_object("Hint", &panel);
   place(hint, {0.5f, 0}, {0, 80}, {1100, 30});
