@@ -86,10 +86,11 @@ void ShowShopMenu(tw::Scene& scene) {
   tw::log_error("EventReciever: no Shop in the scene for the Shop action");
 }
 
-// Enter and Escape read a dialogue on as a tap does (desktop and pads).
+// Enter and Escape (a pad's A and B) read a dialogue on as a tap does.
 bool AdvanceKeyDown() {
   const tw::Input& in = tw::input();
-  return in.key_down(tw::Key::Enter) || in.key_down(tw::Key::Escape);
+  return in.key_down(tw::Key::Enter) || in.key_down(tw::Key::Escape) || in.pad_button_down(tw::PadButton::A) ||
+         in.pad_button_down(tw::PadButton::B);
 }
 
 }  // namespace

@@ -99,6 +99,8 @@ float GameSettings::TextSizeFactor(TextSize s) {
   return 1.0f;
 }
 
+bool IsWindowKey(tw::Key k) { return k == tw::Key::F3 || k == tw::Key::F11 || k == tw::Key::F12; }
+
 bool IsShortcutKey(tw::Key k) {
   using tw::Key;
   switch (k) {
@@ -162,6 +164,13 @@ bool SettingsStore::Parse(const std::string& text, GameSettings& out, std::strin
     }
   } else if (keys != root.end()) {
     bad += std::string(bad.empty() ? "" : ", ") + "keys";
+  }
+  // The window's keys never do an action, nor a developer shortcut's while the shortcuts are on.
+  for (int i = 0; i < kNightActionCount; ++i) {
+    tw::Key& k = out.keys[static_cast<std::size_t>(i)];
+    if (!IsWindowKey(k) && !(out.developerShortcuts && IsShortcutKey(k))) continue;
+    k = GameSettings::DefaultKeys()[static_cast<std::size_t>(i)];
+    bad += std::string(bad.empty() ? "" : ", ") + "keys." + kActionNames[i];
   }
   auto pad = root.find("pad");
   if (pad != root.end() && pad->is_object()) {
@@ -257,6 +266,7 @@ void SettingsStore::Apply() {
 bool SettingsStore::BindKey(NightAction a, tw::Key k) {
   const auto i = static_cast<std::size_t>(a);
   if (i >= values_.keys.size() || k == tw::Key::None || k >= tw::Key::Count) return false;
+  if (IsWindowKey(k)) return false;
   if (values_.developerShortcuts && IsShortcutKey(k)) return false;
   for (tw::Key& other : values_.keys)
     if (other == k) other = values_.keys[i];

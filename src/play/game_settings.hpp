@@ -49,6 +49,9 @@ struct GameSettings {
   static float TextSizeFactor(TextSize s);
 };
 
+// Keys the window and the runtime keep: F3 (the debug overlay), F11 (full screen), F12 (a picture).
+bool IsWindowKey(tw::Key k);
+
 // The developer shortcuts' keys: fixed, listed apart on the controls screen, never bound to an
 // action while the shortcuts are on.
 bool IsShortcutKey(tw::Key k);
@@ -78,7 +81,7 @@ class SettingsStore {
   const std::string& path() const { return path_; }
 
   // Binds an action to a key, swapping with the action that had it. False (nothing changes)
-  // for no key, or a shortcut key while the shortcuts are on.
+  // for no key, a window key, or a shortcut key while the shortcuts are on.
   bool BindKey(NightAction a, tw::Key k);
   void BindPad(NightAction a, tw::PadButton b);
 

@@ -1,5 +1,7 @@
 #include "play/night_controls.hpp"
 
+#include <algorithm>
+
 #include "platform/core/time.hpp"
 #include "platform/render/render_components.hpp"
 #include "play/game_settings.hpp"
@@ -69,6 +71,42 @@ void TouchControlsShown::Show(bool on) {
 void TouchControlsShown::fields(tw::Fields& f) {
   f.add("controls", controls);
   f.add("shown", shown);
+}
+
+void TouchSizer::start() {
+  authored_.clear();
+  for (const auto& c : controls) {
+    auto* r = c ? c->get_component<tw::RectTransform>() : nullptr;
+    authored_.push_back(r ? Authored{r->size_delta, r->anchored_position} : Authored{});
+  }
+}
+
+void TouchSizer::late_update() {
+  const float ppm = tw::screen_px_per_mm();
+  const tw::SafeInsets safe = tw::screen_safe_insets();
+  if (ppm == appliedPxPerMm_ && safe == appliedInsets_) return;
+  appliedPxPerMm_ = ppm;
+  appliedInsets_ = safe;
+  const float least = minMm * ppm;
+  for (std::size_t i = 0; i < controls.size() && i < authored_.size(); ++i) {
+    auto* r = controls[i] ? controls[i]->get_component<tw::RectTransform>() : nullptr;
+    if (!r) continue;
+    const Authored& a = authored_[i];
+    const float side = std::min(a.size.x, a.size.y);
+    const float k = side > 0 && side < least ? least / side : 1.0f;
+    r->size_delta = a.size * k;
+    tw::Vec2 p = a.position * k;
+    if (r->anchor_min.x == 0 && r->anchor_max.x == 0) p.x += safe.left;
+    if (r->anchor_min.x == 1 && r->anchor_max.x == 1) p.x -= safe.right;
+    if (r->anchor_min.y == 0 && r->anchor_max.y == 0) p.y += safe.bottom;
+    if (r->anchor_min.y == 1 && r->anchor_max.y == 1) p.y -= safe.top;
+    r->anchored_position = p;
+  }
+}
+
+void TouchSizer::fields(tw::Fields& f) {
+  f.add("controls", controls);
+  f.add("minMm", minMm);
 }
 
 void HideAfter::update() {

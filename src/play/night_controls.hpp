@@ -5,6 +5,7 @@
 
 #include "platform/core/input.hpp"
 #include "platform/core/object.hpp"
+#include "platform/render/renderer.hpp"
 #include "platform/render/ui.hpp"
 #include "play/sprint.hpp"
 
@@ -50,6 +51,28 @@ class TouchControlsShown : public tw::Component {
 
  private:
   void Show(bool on);
+};
+
+// Touch controls at least `minMm` millimetres across on the display, inside its safe area: a
+// control smaller than that on this screen grows (its distance from its corner with it), and
+// every control anchored to an edge moves in by that edge's safe inset. Follows the display's
+// figures as they change (a window moved to another screen).
+class TouchSizer : public tw::Component {
+  TW_COMPONENT(TouchSizer)
+ public:
+  std::vector<tw::Ref<tw::GameObject>> controls;  // each with a RectTransform
+  float minMm = 9;
+  void start() override;
+  void late_update() override;
+  void fields(tw::Fields& f) override;
+
+ private:
+  struct Authored {
+    tw::Vec2 size, position;
+  };
+  std::vector<Authored> authored_;
+  float appliedPxPerMm_ = -1;
+  tw::SafeInsets appliedInsets_;
 };
 
 // Hides a short-lived effect's sprite after a while (the swing arc, whose copy lives 3 s).

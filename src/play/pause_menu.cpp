@@ -19,7 +19,7 @@ void show(const tw::Ref<tw::GameObject>& g, bool on) {
 
 bool PauseMenu::CanPause() const {
   if (paused || leaving_) return false;
-  if (!player || player->playerIsDead) return false;
+  if (!player || player->playerIsDead || player->dead) return false;
   using S = movement::State;
   const S st = player->playerState;
   if (st == S::Death || st == S::Freezed || st == S::End) return false;

@@ -93,6 +93,7 @@ void SettingRow::Adjust(int by) {
     case SettingKind::Captions: v.access.captions = !v.access.captions; break;
     case SettingKind::Brightness: v.access.exposure = StepExposure(v.access.exposure, by); break;
     case SettingKind::ContentNote: v.access.contentNoteOff = !v.access.contentNoteOff; break;
+    case SettingKind::Accessibility:
     case SettingKind::Control:
     case SettingKind::Back: return;
   }
@@ -126,7 +127,8 @@ std::string SettingRow::Caption() const {
     case SettingKind::Captions: return std::string("Captions: ") + on_off(v.access.captions);
     case SettingKind::Brightness: return "Brightness   < " + percent(v.access.exposure) + " >";
     case SettingKind::ContentNote:
-      return std::string("Content note before a new game: ") + (v.access.contentNoteOff ? "Skipped" : "Shown");
+      return std::string("Content note: ") + (v.access.contentNoteOff ? "Skipped" : "Shown");
+    case SettingKind::Accessibility: return "Accessibility...";
     case SettingKind::Control: {
       const auto i = static_cast<std::size_t>(action);
       if (i >= v.keys.size()) return "?";
@@ -156,6 +158,10 @@ void SettingsScreen::Press(SettingRow& row) {
     Back();
     return;
   }
+  if (row.kind == SettingKind::Accessibility) {
+    OpenPage();
+    return;
+  }
   if (row.kind != SettingKind::Control) {
     row.Adjust(1);
     return;
@@ -176,7 +182,23 @@ void SettingsScreen::Back() {
   for (auto& fn : listeners) fn();
 }
 
-bool SettingsScreen::TookKeys() const { return listening >= 0 || tookFrame_ == tw::time().frame_count(); }
+void SettingsScreen::OpenPage() {
+  if (!page) return;
+  page->game_object().set_active(true);
+  if (column) column->frozen = true;
+  tookFrame_ = tw::time().frame_count();
+}
+
+void SettingsScreen::ClosePage() {
+  if (page) page->game_object().set_active(false);
+  // The column comes back in the next frame: the key that closed the page is not for it.
+  tookFrame_ = tw::time().frame_count();
+}
+
+bool SettingsScreen::TookKeys() const {
+  if (page && page->game_object().active_self()) return true;
+  return listening >= 0 || tookFrame_ == tw::time().frame_count();
+}
 
 void SettingsScreen::on_enable() {
   listening = -1;
@@ -210,6 +232,14 @@ void SettingsScreen::Refresh() {
 void SettingsScreen::update() {
   const tw::Input& in = tw::input();
   const std::uint64_t frame = tw::time().frame_count();
+  if (page) {
+    const bool open = page->game_object().active_self();
+    if (open || page->TookKeys() || frame == tookFrame_) {
+      if (column) column->frozen = true;
+      return;
+    }
+    if (column && listening < 0) column->frozen = false;
+  }
   if (listening >= 0) {
     if (frame == tookFrame_) return;  // the press that started the wait
     SettingRow* row = column && static_cast<std::size_t>(listening) < column->items.size() &&
@@ -225,7 +255,7 @@ void SettingsScreen::update() {
         if (!in.key_down(key)) continue;
         done = true;
         if (!settings().BindKey(row->action, key))
-          tw::log(std::string("Settings: ") + tw::key_name(key) + " is a developer shortcut and cannot be bound");
+          tw::log(std::string("Settings: ") + tw::key_name(key) + " is kept by the game and cannot be bound");
       }
       for (int b = 0; b < static_cast<int>(tw::PadButton::Count) && !done; ++b) {
         const auto button = static_cast<tw::PadButton>(b);
@@ -254,5 +284,6 @@ void SettingsScreen::fields(tw::Fields& f) {
   f.add("hint", hint);
   f.add("shortcutList", shortcutList);
   f.add("listening", listening);
+  f.add("page", page);
   f.op("Back", [this] { Back(); });
 }

@@ -46,6 +46,7 @@ enum class SettingKind {
   Captions,
   Brightness,
   ContentNote,
+  Accessibility,  // opens the accessibility page
   Control,
   Back
 };
@@ -70,9 +71,14 @@ class SettingsScreen : public tw::Component {
   tw::Ref<tw::Text> hint;          // what the keys do; a control row's question while it waits
   tw::Ref<tw::Text> shortcutList;  // the fixed developer keys, listed apart
   int listening = -1;              // index of the control row waiting for a key
+  // The accessibility page: a screen of its own over this one, opened by its row. While it is
+  // open this screen leaves the keys to it; its Back comes back here.
+  tw::Ref<SettingsScreen> page;
 
   void Press(SettingRow& row);
   void Back();
+  void OpenPage();
+  void ClosePage();
   void add_back_listener(std::function<void()> fn) { onBack_.push_back(std::move(fn)); }
   // Keys were taken by this screen in this frame (or are being waited for): others leave them.
   bool TookKeys() const;

@@ -19,7 +19,6 @@ void ShopKeys::update() {
     closeButton->click();
     return;
   }
-  // The focus: the buy buttons still there, then CLOSE; the focused one is tinted.
   std::vector<tw::Button*> order;
   for (int i = 0; i < kPerkCount; ++i) {
     auto it = s->rendererPerks.find(static_cast<Perks>(i));

@@ -32,7 +32,8 @@
 //   HUD                  canvas: Joystick, AttackButton, EyeButton/EyeIcon, HealthBar, SprintBar,
 //                        ReviveCountdown, ReviveButton/ReviveButtonText
 //   Controls             NightKeys: attack, eye and accept by their keys and pad buttons;
-//                        TouchControlsShown: the touch controls step aside for a pad or the keys
+//                        TouchControlsShown: the touch controls step aside for a pad or the keys;
+//                        TouchSizer: 9 mm at least on the display, inside its safe area
 //   PauseCanvas, Pause   the pause button, the pause and settings screens (pause_screen.cpp)
 // Templates: Dog, Totem, Spider, Trap (child 0 Cannon), Bullet, Crow, Splatter, AttackAnim.
 //
@@ -59,6 +60,7 @@
 #include "play/sprint.hpp"
 #include "scenes/forest_builder.hpp"
 #include "scenes/gameplay_parts.hpp"
+#include "play/pause_menu.hpp"
 #include "scenes/pause_screen.hpp"
 #include "scenes/giant_actor.hpp"
 #include "scenes/player_actor.hpp"
@@ -408,7 +410,11 @@ void build_night(tw::Scene& s, const tw::content::ForestMap& map) {
   touchShown.controls.emplace_back(&hud.eye->game_object());
   touchShown.controls.emplace_back(&sprintGo);
 
-  build_pause_screen(s, *n.controller, *hud.revive);
+  PauseMenu& pause = build_pause_screen(s, *n.controller, *hud.revive);
+  auto& sizer = controls.add_component<TouchSizer>();
+  for (tw::GameObject* c : {&hud.attack->game_object(), &hud.eye->game_object(), &hud.revive->game_object(),
+                            pause.pauseButton.get()})
+    if (c) sizer.controls.emplace_back(c);
 }
 
 // Checks what the scene itself needs of a map beyond what the loader checks.

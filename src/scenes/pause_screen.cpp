@@ -1,7 +1,7 @@
 // The pause screen and the settings screen.
 //
 //   PauseCanvas          canvas over the HUD (sorting order 40)
-//     PauseButton        top right, 84 px (10 mm on a 6-inch phone): pauses
+//     PauseButton        top right, 84 px (10 mm on a 6-inch phone; TouchSizer keeps it 9 mm): pauses
 //     PausePanel         hidden: a dark veil, "Paused", Resume / Settings / QuitToMenu, the focus
 //     SettingsPanel      hidden: the settings screen (build_settings_panel)
 //   Pause                PauseMenu
@@ -88,15 +88,18 @@ SettingsScreen& build_settings_panel(tw::Scene& s, tw::GameObject& canvas) {
   screen.column = &column;
   column.focusFrame = &frame;
 
-  // Three columns: the settings on the left, accessibility in the middle, the controls on the
-  // right; the focus runs down the left, then the middle, then the right.
-  constexpr float kTop = 230, kRow = 44, kColumn = 410;
-  const tw::Vec2 size{390, 38};
+  // Three columns: sound and display, text and play, the controls; the focus runs down each in
+  // turn. The first two are touch targets (76 px: 9 mm on a 6-inch phone); the controls are
+  // rebound with keys and pads, so their rows are smaller.
+  constexpr float kTop = 240;
   tw::Ref<SettingsScreen> ref = &screen;
   auto row = [&](SettingKind kind, NightAction action, float x, int i) {
+    const bool control = kind == SettingKind::Control;
+    const float step = control ? 46.0f : 86.0f;
+    const tw::Vec2 size = control ? tw::Vec2{390, 40} : tw::Vec2{390, 76};
     std::string name = "Setting" + std::to_string(column.items.size());
-    tw::Button& b =
-        button(s, panel, name.c_str(), "", {0.5f, 0.5f}, {x, kTop - kRow * static_cast<float>(i)}, size, 22);
+    tw::Button& b = button(s, panel, name.c_str(), "", {0.5f, 0.5f}, {x, kTop - step * static_cast<float>(i)}, size,
+                           control ? 20.0f : 24.0f);
     auto& r = b.game_object().add_component<SettingRow>();
     r.kind = kind;
     r.action = action;
@@ -107,25 +110,62 @@ SettingsScreen& build_settings_panel(tw::Scene& s, tw::GameObject& canvas) {
     });
     column.items.emplace_back(&b.game_object());
   };
-  const SettingKind left[] = {SettingKind::MusicVolume,       SettingKind::EffectsVolume, SettingKind::VoiceVolume,
-                              SettingKind::Fullscreen,        SettingKind::PixelPerfect,  SettingKind::Vsync,
-                              SettingKind::TextSpeed,         SettingKind::TextSize,      SettingKind::SprintMode,
-                              SettingKind::DeveloperShortcuts};
+  const SettingKind first[] = {SettingKind::MusicVolume, SettingKind::EffectsVolume, SettingKind::VoiceVolume,
+                               SettingKind::Fullscreen,  SettingKind::PixelPerfect,  SettingKind::Vsync};
+  const SettingKind second[] = {SettingKind::TextSpeed,          SettingKind::TextSize,      SettingKind::SprintMode,
+                                SettingKind::DeveloperShortcuts, SettingKind::Accessibility, SettingKind::Back};
   int i = 0;
-  for (SettingKind k : left) row(k, NightAction::Attack, -kColumn, i++);
-  const SettingKind middle[] = {SettingKind::ReduceFlashing, SettingKind::ShakeStrength, SettingKind::JumpScares,
-                                SettingKind::Captions,       SettingKind::Brightness,    SettingKind::ContentNote};
+  for (SettingKind k : first) row(k, NightAction::Attack, -420, i++);
   i = 0;
-  for (SettingKind k : middle) row(k, NightAction::Attack, 0, i++);
-  for (int a = 0; a < kNightActionCount; ++a) row(SettingKind::Control, static_cast<NightAction>(a), kColumn, a);
-  row(SettingKind::Back, NightAction::Attack, kColumn, kNightActionCount + 1);
+  for (SettingKind k : second) row(k, NightAction::Attack, 0, i++);
+  for (int a = 0; a < kNightActionCount; ++a) row(SettingKind::Control, static_cast<NightAction>(a), 420, a);
 
   tw::GameObject& hint = s.create_object("Hint", &panel);
-  place(hint, {0.5f, 0}, {0, 80}, {1100, 30});
+  place(hint, {0.5f, 0}, {0, 70}, {1100, 30});
   screen.hint = &text(s, hint, "", 18);
   tw::GameObject& list = s.create_object("Shortcuts", &panel);
-  place(list, {0.5f, 0}, {0, 40}, {1200, 30});
+  place(list, {0.5f, 0}, {0, 36}, {1240, 30});
   screen.shortcutList = &text(s, list, "", 16);
+
+  // The accessibility page over the panel, with a Back of its own.
+  tw::GameObject& page = veil(s, panel, "AccessPanel");
+  page.get_component<tw::Image>()->color = tw::Color{0.01f, 0.012f, 0.02f, 0.97f};
+  tw::GameObject& pageTitle = s.create_object("Title", &page);
+  place(pageTitle, {0.5f, 1}, {0, -40}, {600, 50});
+  text(s, pageTitle, "Accessibility", 40);
+  tw::GameObject& pageFrame = focus_frame(s, page);
+  auto& pageColumn = page.add_component<FocusColumn>();
+  auto& pageScreen = page.add_component<SettingsScreen>();
+  pageScreen.column = &pageColumn;
+  pageColumn.focusFrame = &pageFrame;
+  tw::Ref<SettingsScreen> pageRef = &pageScreen;
+  const SettingKind access[] = {SettingKind::ReduceFlashing, SettingKind::ShakeStrength, SettingKind::JumpScares,
+                                SettingKind::Captions,       SettingKind::Brightness,    SettingKind::ContentNote,
+                                SettingKind::Back};
+  i = 0;
+  for (SettingKind k : access) {
+    std::string name = "Access" + std::to_string(i);
+    tw::Button& b =
+        button(s, page, name.c_str(), "", {0.5f, 0.5f}, {0, 250 - 72 * static_cast<float>(i)}, {520, 64}, 24);
+    auto& r = b.game_object().add_component<SettingRow>();
+    r.kind = k;
+    r.label = b.game_object().child(0)->get_component<tw::Text>();
+    tw::Ref<SettingRow> rr = &r;
+    b.add_listener([pageRef, rr] {
+      if (pageRef && rr) pageRef->Press(*rr);
+    });
+    pageColumn.items.emplace_back(&b.game_object());
+    ++i;
+  }
+  tw::GameObject& pageHint = s.create_object("Hint", &page);
+  place(pageHint, {0.5f, 0}, {0, 70}, {1100, 30});
+  pageScreen.hint = &text(s, pageHint, "", 18);
+  screen.page = &pageScreen;
+  pageScreen.add_back_listener([ref] {
+    if (ref) ref->ClosePage();
+  });
+  page.set_active(false);
+
   panel.set_active(false);
   return screen;
 }
@@ -138,13 +178,13 @@ PauseMenu& build_pause_screen(tw::Scene& s, movement& player, tw::Button& revive
 
   tw::GameObject& panel = veil(s, canvasGo, "PausePanel");
   tw::GameObject& title = s.create_object("Title", &panel);
-  place(title, {0.5f, 0.5f}, {0, 150}, {600, 80});
+  place(title, {0.5f, 0.5f}, {0, 170}, {600, 80});
   text(s, title, "Paused", 56);
   tw::GameObject& frame = focus_frame(s, panel);
-  const tw::Vec2 size{260, 56};
-  tw::Button& resume = button(s, panel, "Resume", "Resume", {0.5f, 0.5f}, {0, 40}, size, 28);
-  tw::Button& open = button(s, panel, "Settings", "Settings", {0.5f, 0.5f}, {0, -30}, size, 28);
-  tw::Button& quit = button(s, panel, "QuitToMenu", "Quit to menu", {0.5f, 0.5f}, {0, -100}, size, 28);
+  const tw::Vec2 size{300, 80};  // 9.6 mm high on a 6-inch phone
+  tw::Button& resume = button(s, panel, "Resume", "Resume", {0.5f, 0.5f}, {0, 50}, size, 30);
+  tw::Button& open = button(s, panel, "Settings", "Settings", {0.5f, 0.5f}, {0, -46}, size, 30);
+  tw::Button& quit = button(s, panel, "QuitToMenu", "Quit to menu", {0.5f, 0.5f}, {0, -142}, size, 30);
   auto& column = panel.add_component<FocusColumn>();
   column.focusFrame = &frame;
   for (tw::Button* b : {&resume, &open, &quit}) column.items.emplace_back(&b->game_object());

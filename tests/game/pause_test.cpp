@@ -14,9 +14,11 @@
 #include "platform/core/random.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render_components.hpp"
+#include "platform/render/renderer.hpp"
 #include "platform/render/ui.hpp"
 #include "play/game_settings.hpp"
 #include "play/movement.hpp"
+#include "play/night_controls.hpp"
 #include "play/pause_menu.hpp"
 #include "play/settings_screen.hpp"
 #include "scenes/gameplay_scene.hpp"
@@ -52,6 +54,8 @@ struct Pause : ::testing::Test {
     tw::set_prefs(nullptr);
     tw::set_audio_volume(1);
     tw::audio().set_suspended(false);
+    tw::set_screen_px_per_mm(tw::kDefaultScreenPxPerMm);
+    tw::set_screen_safe_insets({});
   }
 
   tw::GameObject& find(const char* name) {
@@ -233,6 +237,57 @@ TEST_F(Pause, TouchControlsStepAsideForThePadAndTheKeysAndComeBackWithATouch) {
   EXPECT_TRUE(sprint->enabled());
   tap(tw::Key::W);
   EXPECT_FALSE(attack->enabled());
+}
+
+}  // namespace
+
+namespace {
+
+// A small dense screen (20 logical px per mm) with a notch on the right: every touch control is
+// 9 mm across at least and clear of the notch; back on a large screen they have their own size.
+TEST_F(Pause, TouchControlsAreNineMillimetresAtLeastAndInsideTheSafeArea) {
+  auto* pauseRect = find("PauseButton").get_component<tw::RectTransform>();
+  auto* attackRect = find("AttackButton").get_component<tw::RectTransform>();
+  const tw::Vec2 pauseSize = pauseRect->size_delta, attackSize = attackRect->size_delta;
+  const tw::Vec2 attackAt = attackRect->anchored_position;
+  tw::set_screen_px_per_mm(20);
+  tw::set_screen_safe_insets({0, 60, 0, 0});
+  engine.frame(1.0 / 60);
+  EXPECT_GE(pauseRect->size_delta.x, 180 - 0.01f);
+  EXPECT_GE(attackRect->size_delta.y, 180 - 0.01f);
+  tw::Rect r;
+  ASSERT_TRUE(tw::ui::screen_rect_of(find("PauseButton"), r));
+  EXPECT_LE(r.x + r.w, 1280 - 60 + 0.01f);
+  ASSERT_TRUE(tw::ui::screen_rect_of(find("AttackButton"), r));
+  EXPECT_LE(r.x + r.w, 1280 - 60 + 0.01f);
+  EXPECT_GE(r.y, 0);
+  tw::set_screen_px_per_mm(tw::kDefaultScreenPxPerMm);
+  tw::set_screen_safe_insets({});
+  engine.frame(1.0 / 60);
+  EXPECT_EQ(pauseRect->size_delta, pauseSize);
+  EXPECT_EQ(attackRect->size_delta, attackSize);
+  EXPECT_EQ(attackRect->anchored_position, attackAt);
+}
+
+}  // namespace
+
+namespace {
+
+// Sprint on Toggle: one press of the sprint key holds the button, the next lets go; on Hold it
+// is pressed only while held.
+TEST_F(Pause, SprintHeldOrToggled) {
+  auto* button = find("SprintButton").get_component<KeyHoldButton>();
+  ASSERT_NE(button, nullptr);
+  tap(tw::Key::LeftShift);
+  EXPECT_FALSE(button->pressed);
+  options.values().sprintMode = SprintMode::Toggle;
+  tap(tw::Key::LeftShift);
+  engine.run_frames(5);
+  EXPECT_TRUE(button->pressed);
+  EXPECT_TRUE(player().sprinting);
+  tap(tw::Key::LeftShift);
+  EXPECT_FALSE(button->pressed);
+  EXPECT_FALSE(player().sprinting);
 }
 
 }  // namespace

@@ -126,7 +126,8 @@ TEST_F(Settings, ADamagedFileGivesTheDefaultsWithOneWarningAndLeavesTheStoreAlon
 
 TEST_F(Settings, BadSingleValuesFallBackOneByOneInOneWarning) {
   spit(file, R"({"version": 1, "musicVolume": 1.5, "effectsVolume": 0.4, "vsync": "yes",
-                 "textSpeed": "Warp", "keys": {"Attack": "Nope", "Eye": "Q"}, "pad": {"Sprint": 3}})");
+                 "textSpeed": "Warp", "keys": {"Attack": "Nope", "Eye": "Q", "Pause": "P"},
+                 "pad": {"Sprint": 3}})");
   SettingsStore s(file);
   const GameSettings& v = s.values();
   EXPECT_FLOAT_EQ(v.musicVolume, 1);
@@ -135,9 +136,10 @@ TEST_F(Settings, BadSingleValuesFallBackOneByOneInOneWarning) {
   EXPECT_EQ(v.textSpeed, TextSpeed::Normal);
   EXPECT_EQ(v.keys[static_cast<std::size_t>(NightAction::Attack)], tw::Key::Space);
   EXPECT_EQ(v.keys[static_cast<std::size_t>(NightAction::Eye)], tw::Key::Q);
+  EXPECT_EQ(v.keys[static_cast<std::size_t>(NightAction::Pause)], tw::Key::Escape);  // P is a shortcut's
   EXPECT_EQ(v.pad[static_cast<std::size_t>(NightAction::Sprint)], tw::PadButton::RightTrigger);
   EXPECT_EQ(all_warnings(), 1);
-  EXPECT_EQ(warnings("musicVolume, vsync, textSpeed, keys.Attack, pad.Sprint"), 1);
+  EXPECT_EQ(warnings("musicVolume, vsync, textSpeed, keys.Attack, keys.Pause, pad.Sprint"), 1);
 }
 
 TEST_F(Settings, AFailedSaveKeepsTheOldFileAndSaysSoOnce) {
@@ -169,7 +171,8 @@ TEST_F(Settings, BindingsSwapAndRefuseTheShortcutKeysWhileTheyAreOn) {
   EXPECT_TRUE(s.BindKey(NightAction::Attack, tw::Key::E));  // the eye's key: they swap
   EXPECT_EQ(key(NightAction::Attack), tw::Key::E);
   EXPECT_EQ(key(NightAction::Eye), tw::Key::Space);
-  for (tw::Key k : {tw::Key::P, tw::Key::U, tw::Key::B, tw::Key::Backspace, tw::Key::F8, tw::Key::None})
+  for (tw::Key k : {tw::Key::P, tw::Key::U, tw::Key::B, tw::Key::Backspace, tw::Key::F8, tw::Key::None, tw::Key::F11,
+                    tw::Key::F12, tw::Key::F3})
     EXPECT_FALSE(s.BindKey(NightAction::Attack, k)) << tw::key_name(k);
   EXPECT_EQ(key(NightAction::Attack), tw::Key::E);
   s.values().developerShortcuts = false;

@@ -1,8 +1,11 @@
 #include "app/lib/window.hpp"
 
 #include <cstdlib>
+#include <ctime>
 
+#include "app/lib/save_folder.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
 #include "platform/render/renderer.hpp"
 
 namespace tw::app {
@@ -104,6 +107,10 @@ void WindowLoop::handle_event(const SDL_Event& e) {
         }
         break;
       }
+      if (sc == SDL_SCANCODE_F12 && !shot_folder_.empty()) {
+        if (down) shot_pending_ = true;
+        break;
+      }
       Key k = key_from_scancode(sc);
       if (k != Key::None) in.push_key(k, down);
       break;
@@ -133,19 +140,39 @@ void WindowLoop::handle_event(const SDL_Event& e) {
         in.release_all();
         in.push_focus_lost();
         fingers_.clear();
-      } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+      } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+        // Minimised, or a browser's tab put away.
         in.push_focus_lost();
         if (on_background) on_background();
       } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         renderer_.on_resize();
+        measure_display();
+      } else if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+        measure_display();
       }
       break;
     default: break;
   }
 }
 
+void WindowLoop::measure_display() {
+  SDL_Window* win = SDL_GetKeyboardFocus();
+  if (!win) win = SDL_GetMouseFocus();
+  int display = win ? SDL_GetWindowDisplayIndex(win) : 0;
+  float ddpi = 0;
+  if (SDL_GetDisplayDPI(display < 0 ? 0 : display, &ddpi, nullptr, nullptr) != 0 || !(ddpi > 0)) return;
+  // Logical pixels per window pixel, through the letterbox (points taken as pixels).
+  const Vec2 a = to_logical(0, 0), b = to_logical(100, 0);
+  const float logical_per_px = (b.x - a.x) / 100.0f;
+  if (logical_per_px > 0) set_screen_px_per_mm(ddpi / 25.4f * logical_per_px);
+}
+
 bool WindowLoop::frame() {
   frame_start_ = SDL_GetPerformanceCounter();
+  if (!measured_) {
+    measured_ = true;
+    measure_display();
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle_event(e);
   if (quit_) return false;
@@ -153,7 +180,26 @@ bool WindowLoop::frame() {
   if (last_) dt = static_cast<double>(frame_start_ - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
   last_ = frame_start_;
   engine_.frame(dt);  // the renderer draws at the frame's end, as a service
+  if (shot_pending_) take_screenshot();
   return !quit_;
+}
+
+void WindowLoop::take_screenshot() {
+  shot_pending_ = false;
+  last_shot_.clear();
+  std::string why;
+  // The system clock only names the file; the game's time never reads it.
+  std::string path = new_screenshot_path(shot_folder_, std::time(nullptr), why);
+  if (path.empty()) {
+    log_error("Screenshot not written: " + why);
+    return;
+  }
+  // The renderer says "Screenshot written: PATH" itself.
+  if (!renderer_.save_screenshot(path)) {
+    log_error("Screenshot " + path + " could not be written");
+    return;
+  }
+  last_shot_ = path;
 }
 
 void WindowLoop::wait_for_next_frame() {

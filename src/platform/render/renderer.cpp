@@ -43,6 +43,8 @@ float eased(Light2D& l) {
   l.drawn_frame = frame;
   return l.drawn_intensity;
 }
+float g_px_per_mm = kDefaultScreenPxPerMm;
+SafeInsets g_safe;
 }  // namespace
 
 void set_light_exposure(float k) { g_exposure = std::isfinite(k) ? clampf(k, 0.25f, 4.0f) : 1.0f; }
@@ -53,6 +55,17 @@ float light_easing() { return g_easing; }
 Vec2 screen_size() { return g_screen_size; }
 void set_screen_size(Vec2 s) {
   if (s.x > 0 && s.y > 0) g_screen_size = s;
+}
+
+float screen_px_per_mm() { return g_px_per_mm; }
+void set_screen_px_per_mm(float px_per_mm) {
+  if (px_per_mm > 0 && px_per_mm < 1e6f) g_px_per_mm = px_per_mm;
+}
+
+SafeInsets screen_safe_insets() { return g_safe; }
+void set_screen_safe_insets(SafeInsets insets) {
+  auto ok = [](float v) { return v >= 0 && v < 1e6f; };
+  if (ok(insets.left) && ok(insets.right) && ok(insets.top) && ok(insets.bottom)) g_safe = insets;
 }
 
 Renderer::~Renderer() = default;

@@ -90,4 +90,21 @@ float light_easing();
 Vec2 screen_size();
 void set_screen_size(Vec2 s);
 
+// Logical pixels per millimetre on the display, for controls sized in millimetres. The window
+// sets it from the display's DPI and the letterbox; until then 8.3 (the logical width across a
+// 6-inch phone held sideways). A value that is not above 0 is refused.
+inline constexpr float kDefaultScreenPxPerMm = 8.3f;
+float screen_px_per_mm();
+void set_screen_px_per_mm(float px_per_mm);
+
+// The part of the logical screen clear of notches and rounded corners, as insets in logical
+// pixels from each edge; zero where the platform reports none (SDL 2.26 on desktop has no such
+// query: the window is all safe).
+struct SafeInsets {
+  float left = 0, right = 0, top = 0, bottom = 0;
+  bool operator==(const SafeInsets&) const = default;
+};
+SafeInsets screen_safe_insets();
+void set_screen_safe_insets(SafeInsets insets);
+
 }  // namespace tw
