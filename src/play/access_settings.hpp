@@ -3,7 +3,7 @@
 // settings under "access". None of them changes what the game does, only how it is shown:
 //
 //   "access": {"reduceFlashing": false, "shakeStrength": 1, "jumpScare": "Full",
-//              "captions": false, "exposure": 1, "brightnessChosen": false, "contentNoteOff": false}
+//              "captions": false, "exposure": 1}
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -17,10 +17,8 @@ struct AccessSettings {
   float shakeStrength = 1;  // 0..1 of the camera shake
   JumpScare jumpScare = JumpScare::Full;
   bool captions = false;  // sound cues written at the bottom of the night's screen
-  // The light map's exposure, set on the brightness screen; kMinExposure..kMaxExposure.
+  // The light map's exposure (the brightness setting); kMinExposure..kMaxExposure.
   float exposure = 1;
-  bool brightnessChosen = false;  // the brightness screen was shown once (at the first start)
-  bool contentNoteOff = false;    // the content note before a new game is skipped for good
 
   static constexpr float kMinExposure = 0.5f;
   static constexpr float kMaxExposure = 2.5f;

@@ -45,7 +45,6 @@ enum class SettingKind {
   JumpScares,
   Captions,
   Brightness,
-  ContentNote,
   Accessibility,  // opens the accessibility page
   Control,
   Back

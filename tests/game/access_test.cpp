@@ -20,6 +20,8 @@
 #include "platform/render/renderer.hpp"
 #include "play/captions.hpp"
 #include "play/game_settings.hpp"
+#include "play/settings_screen.hpp"
+#include "platform/render/ui.hpp"
 #include "scenes/gameplay_scene.hpp"
 #include "world/dog.hpp"
 #include "world/dog_spawner.hpp"
@@ -175,6 +177,45 @@ TEST_F(Access, BrightnessMovesTheDrawnNightsMeanLuminanceTheWayAsked) {
   engine.remove_service(r.get());
 }
 
+TEST_F(Access, TheAccessibilityPageOpensFromTheSettingsAndItsKeysStayOnIt) {
+  night();
+  auto tap = [&](tw::Key k) {
+    engine.input().push_key(k, true);
+    engine.frame(kDt);
+    engine.input().push_key(k, false);
+    engine.frame(kDt);
+  };
+  auto active = [&](const char* name) {
+    tw::GameObject* g = engine.scene()->find(name, true);
+    return g && g->active_in_hierarchy();
+  };
+  tap(tw::Key::Escape);
+  engine.scene()->find("Settings", true)->get_component<tw::Button>()->click();
+  engine.frame(kDt);
+  ASSERT_TRUE(active("SettingsPanel"));
+  tw::GameObject* row = nullptr;
+  engine.scene()->visit_objects([&](tw::GameObject& g) {
+    if (auto* r = g.get_component<SettingRow>(); r && r->kind == SettingKind::Accessibility) row = &g;
+  });
+  ASSERT_NE(row, nullptr);
+  row->get_component<tw::Button>()->click();
+  engine.frame(kDt);
+  ASSERT_TRUE(active("AccessPanel"));
+  // Enter presses the page's first row (reduce flashing), not a row of the screen under it.
+  const GameSettings before = settings().values();
+  tap(tw::Key::Enter);
+  EXPECT_TRUE(settings().values().access.reduceFlashing);
+  EXPECT_GT(tw::light_easing(), 0) << "in effect at once";
+  EXPECT_EQ(settings().values().textSpeed, before.textSpeed);
+  // Escape leaves the page for the settings, and only then the settings for the pause.
+  tap(tw::Key::Escape);
+  EXPECT_FALSE(active("AccessPanel"));
+  EXPECT_TRUE(active("SettingsPanel"));
+  tap(tw::Key::Escape);
+  EXPECT_FALSE(active("SettingsPanel"));
+  EXPECT_TRUE(active("PausePanel"));
+}
+
 TEST(AccessSettingsFile, ValuesRoundTripAndBadOnesFallBackOneByOne) {
   GameSettings out;
   out.access.reduceFlashing = true;
@@ -182,8 +223,6 @@ TEST(AccessSettingsFile, ValuesRoundTripAndBadOnesFallBackOneByOne) {
   out.access.jumpScare = JumpScare::CaptionOnly;
   out.access.captions = true;
   out.access.exposure = 1.7f;
-  out.access.brightnessChosen = true;
-  out.access.contentNoteOff = true;
   SettingsStore s;
   s.values() = out;
   GameSettings in;
@@ -195,8 +234,6 @@ TEST(AccessSettingsFile, ValuesRoundTripAndBadOnesFallBackOneByOne) {
   EXPECT_EQ(in.access.jumpScare, JumpScare::CaptionOnly);
   EXPECT_TRUE(in.access.captions);
   EXPECT_FLOAT_EQ(in.access.exposure, 1.7f);
-  EXPECT_TRUE(in.access.brightnessChosen);
-  EXPECT_TRUE(in.access.contentNoteOff);
 
   GameSettings fallback;
   bad.clear();
