@@ -2,6 +2,8 @@
 //
 // Objects (roots in creation order; children indented):
 //   Main Camera     the view: 64 pixels per unit, so the title's art is drawn at twice its size
+//   Backdrop        the forest behind it all: blurred (BlurAnimated; T switches it), breathing
+//                   slowly (Breathe); drawn plainly while "PFx" is 1 (GraphicsEffectsSwitch)
 //   menuSprite      the title picture: SpriteRenderer + Animator (bool "continue": the awake look)
 //   MenuAmbience    the wind, quietly
 //   Canvas          the controls
@@ -9,12 +11,15 @@
 //                   shown buttons below the title)
 //     Continue      Button + Label: cont(), then "BedRoom"; hidden by LoadMenu with nothing stored
 //     NewGame       Button + Label: ResetData(), then "BedRoom"
-//     Options       Button + Label: the options panel comes with its own work; logs for now
+//     Options       Button + Label: opens and closes the options panel ("Back" while open)
 //     Settings      Button + Label: the settings screen (pause_screen.cpp) over the menu
 //     Quit          Button + Label: desktop only, closes the game
 //     Hint          how to use the menu without a mouse
 //     StoreNotice   MenuNotice: the store's notice about the saved game, once; hidden without one
+//     OptionsPanel  the panel: FpsToggle, GraphicsToggle (fx::build_options)
 //   LoadGame        LoadGame (menuSprite, conButton) and MenuControls (keys and the pad's d-pad, A)
+//   OptionsManager  Options (the other buttons are taken away while the panel is open),
+//                   OptionsKeys (O, F, G, Escape), the toggles' looks
 //   SettingsCanvas  over the rest: the hidden settings screen
 #include "scenes/menu_scene.hpp"
 
@@ -35,6 +40,7 @@
 #include "play/scene_changer.hpp"
 #include "play/settings_screen.hpp"
 #include "scenes/pause_screen.hpp"
+#include "scenes/effects_kit.hpp"
 
 namespace {
 
@@ -51,6 +57,9 @@ constexpr tw::Vec2 kFocusSize{176, 60};
 constexpr float kAmbienceVolume = 0.35f;
 const tw::Color kBackground{0.03f, 0.035f, 0.055f, 1};
 const tw::Color kLabelColour{0.87f, 0.84f, 0.76f, 1};
+// The backdrop fills the view (20 x 11.25 units) with room to breathe; dimmed under the title.
+constexpr float kBackdropScale = 1.08f;
+const tw::Color kBackdropTint{0.6f, 0.62f, 0.7f, 1};
 const tw::Color kNoticeColour{0.92f, 0.76f, 0.5f, 1};
 
 // The game closes from the menu on desktop; phones and browsers close it themselves.
@@ -117,6 +126,22 @@ void build_menu(tw::Scene& s) {
   cam.orthographic_size = kViewHalfHeight;
   cam.background = kBackground;
 
+  tw::GameObject& backdrop = s.create_object("Backdrop");
+  backdrop.transform().set_local_scale({kBackdropScale, kBackdropScale, 1});
+  auto& forest = backdrop.add_component<tw::SpriteRenderer>();
+  forest.sprite = tw::content::sprite("menu_backdrop");
+  forest.lit = false;
+  forest.sorting_order = -100;
+  forest.color = kBackdropTint;
+  auto blurMaterial = std::make_shared<tw::Material>();
+  blurMaterial->effect = tw::MaterialEffect::Blur;
+  blurMaterial->name = "MenuBlur";
+  forest.material = blurMaterial;
+  auto& blur = backdrop.add_component<BlurAnimated>();
+  blur.material = blurMaterial;
+  blur.blurActive = true;
+  backdrop.add_component<Breathe>();
+
   tw::GameObject& title = s.create_object("menuSprite");
   title.transform().set_position(kTitlePosition);
   auto& picture = title.add_component<tw::SpriteRenderer>();
@@ -149,7 +174,7 @@ void build_menu(tw::Scene& s) {
 
   tw::GameObject& hint = s.create_object("Hint", &canvasGo);
   place(hint, {0, -330}, {900, 30});
-  label(s, hint, "Up / Down or W / S to choose, Enter to press", 18, {0.55f, 0.56f, 0.6f, 1});
+  label(s, hint, "Up / Down or W / S to choose, Enter to press, O for options", 18, {0.55f, 0.56f, 0.6f, 1});
 
   // What the store has to say about the saved game (set aside, restored, refused), once.
   tw::GameObject& notice = s.create_object("StoreNotice", &canvasGo);
@@ -180,7 +205,15 @@ void build_menu(tw::Scene& s) {
     game->ResetData();
     SceneChanger::ChangeScene(scene_names::kBedRoom);
   });
-  options.add_listener([] { tw::log("Options: the options panel is not built yet"); });
+  // The panel opens under the options button, which the column lifts to the top while the other
+  // buttons are away.
+  fx::OptionsPlace panel;
+  panel.anchor = {0.5f, 0.5f};
+  panel.shownPos = {0, kFirstButtonY - 145};
+  panel.hiddenPos = {0, -560};
+  fx::build_options(s, canvasGo, &options, {&cont, &fresh, &settingsButton, quit}, panel);
+  auto& effects = s.create_object("GraphicsEffects").add_component<GraphicsEffectsSwitch>();
+  effects.effectSprites.emplace_back(&forest);
   // The settings screen over the menu, made after the menu's controls so that the press that
   // closes it is not seen again by them in the same frame.
   tw::GameObject& settingsCanvas = s.create_object("SettingsCanvas");

@@ -18,10 +18,10 @@
 #include "platform/core/scene.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/renderer.hpp"
+#include "platform/render/ui.hpp"
 #include "play/captions.hpp"
 #include "play/game_settings.hpp"
 #include "play/settings_screen.hpp"
-#include "platform/render/ui.hpp"
 #include "scenes/gameplay_scene.hpp"
 #include "world/dog.hpp"
 #include "world/dog_spawner.hpp"
@@ -87,9 +87,8 @@ TEST_F(Access, ADogSpawnedOnEitherSideIsCaptionedWithItsSideOnlyWhileCaptionsAre
     float dx;
     std::vector<std::string> lines;
   };
-  const Case cases[] = {{true, -12, {"[dogs running \u2190]"}},
-                        {true, 12, {"[dogs running \u2192]"}},
-                        {false, -12, {}}};
+  const Case cases[] = {
+      {true, -12, {"[dogs running \u2190]"}}, {true, 12, {"[dogs running \u2192]"}}, {false, -12, {}}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.dx);
     settings().values().access.captions = k.captions;
@@ -168,7 +167,8 @@ TEST_F(Access, BrightnessMovesTheDrawnNightsMeanLuminanceTheWayAsked) {
     ASSERT_TRUE(r->read_frame(rgba, w, h));
     double sum = 0;
     for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
-      sum += 0.2126 * flash::linear(rgba[i]) + 0.7152 * flash::linear(rgba[i + 1]) + 0.0722 * flash::linear(rgba[i + 2]);
+      sum +=
+          0.2126 * flash::linear(rgba[i]) + 0.7152 * flash::linear(rgba[i + 1]) + 0.0722 * flash::linear(rgba[i + 2]);
     const double mean = sum / (w * h);
     std::printf("exposure %.1f: mean luminance %.4f\n", exposure, mean);
     EXPECT_GT(mean, last * 1.05) << "brighter each step";

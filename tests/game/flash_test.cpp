@@ -189,6 +189,14 @@ TEST_F(Flashes, NoEffectFlashesMoreThanThreeTimesASecondNorRedAndReduceFlashingF
          if (f == 90) t.engine.scene()->find("ReviveButton")->get_component<tw::Button>()->click();
        },
        true},
+      {"three bites, each after the knockback of the one before", "Gameplay", 4 * 60,
+       [](Flashes& t, int f) {
+         if (f % 45 != 0 || f > 90) return;
+         movement* m = t.player()->get_component<movement>();
+         ASSERT_NE(m, nullptr);
+         m->lives = 3;  // every bite blinks, none kills
+         m->GetHit(1, {-1, 0}, 1);
+       }},
       {"the reward screen's fireworks", "CountRewards", 10 * 60, [](Flashes&, int) {}},
   };
   for (bool reduce : {false, true}) {
