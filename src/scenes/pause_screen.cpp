@@ -1,7 +1,7 @@
 // The pause screen and the settings screen.
 //
 //   PauseCanvas          canvas over the HUD (sorting order 40)
-//     PauseButton        top right, 84 px (10 mm on a 6-inch phone; TouchSizer keeps it 9 mm): pauses
+//     PauseButton        top right, left of the options gear, 84 px (10 mm on a 6-inch phone; TouchSizer keeps it 9 mm): pauses
 //     PausePanel         hidden: a dark veil, "Paused", Resume / Settings / QuitToMenu, the focus
 //     SettingsPanel      hidden: the settings screen (build_settings_panel)
 //   Pause                PauseMenu
@@ -173,7 +173,8 @@ PauseMenu& build_pause_screen(tw::Scene& s, movement& player, tw::Button& revive
   tw::GameObject& canvasGo = s.create_object("PauseCanvas");
   canvasGo.add_component<tw::Canvas>().sorting_order = 40;
 
-  tw::Button& pauseButton = button(s, canvasGo, "PauseButton", "II", {1, 1}, {-(36 + 42), -(36 + 42)}, {84, 84}, 34);
+  // Left of the options gear, which has the corner (night_effects.cpp).
+  tw::Button& pauseButton = button(s, canvasGo, "PauseButton", "II", {1, 1}, {-190, -(36 + 42)}, {84, 84}, 34);
 
   tw::GameObject& panel = veil(s, canvasGo, "PausePanel");
   tw::GameObject& title = s.create_object("Title", &panel);
