@@ -1,7 +1,8 @@
 // The pause screen and the settings screen.
 //
 //   PauseCanvas          canvas over the HUD (sorting order 40)
-//     PauseButton        top right, left of the options gear, 84 px (10 mm on a 6-inch phone; TouchSizer keeps it 9 mm): pauses
+//     PauseButton        top right, left of the options gear, 84 px (10 mm on a 6-inch phone;
+//                        TouchSizer keeps it 9 mm): pauses
 //     PausePanel         hidden: a dark veil, "Paused", Resume / Settings / QuitToMenu, the focus
 //     SettingsPanel      hidden: the settings screen (build_settings_panel)
 //   Pause                PauseMenu
