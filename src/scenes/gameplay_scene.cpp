@@ -412,6 +412,8 @@ void build_night(tw::Scene& s, const tw::content::ForestMap& map) {
   keysC.eyeIcon = hud.eyeIcon;
   keysC.reviveButton = hud.revive;
 
+  add_night_effects(s, map);
+
   auto& touchShown = controls.add_component<TouchControlsShown>();
   if (tw::GameObject* stickHint = hud.joystick->game_object().find_child("JoystickHint"))
     touchShown.controls.emplace_back(stickHint);
@@ -424,8 +426,6 @@ void build_night(tw::Scene& s, const tw::content::ForestMap& map) {
   for (tw::GameObject* c : {&hud.attack->game_object(), &hud.eye->game_object(), &hud.revive->game_object(),
                             pause.pauseButton.get()})
     if (c) sizer.controls.emplace_back(c);
-
-  add_night_effects(s, map);
 }
 
 // Checks what the scene itself needs of a map beyond what the loader checks.

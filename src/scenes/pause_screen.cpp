@@ -1,8 +1,8 @@
 // The pause screen and the settings screen.
 //
 //   PauseCanvas          canvas over the HUD (sorting order 40)
-//     PauseButton        top right, left of the options gear, 84 px (10 mm on a 6-inch phone;
-//                        TouchSizer keeps it 9 mm): pauses
+//     PauseButton        top right under the options gear, 84 px (10 mm on a 6-inch phone; TouchSizer
+//                        keeps it 9 mm): pauses
 //     PausePanel         hidden: a dark veil, "Paused", Resume / Settings / QuitToMenu, the focus
 //     SettingsPanel      hidden: the settings screen (build_settings_panel)
 //   Pause                PauseMenu
@@ -18,7 +18,7 @@
 
 namespace {
 
-const tw::Color kVeil{0.01f, 0.012f, 0.02f, 0.82f};
+const tw::Color kVeil{0.01f, 0.012f, 0.02f, 0.92f};
 const tw::Color kFocus{0.85f, 0.8f, 0.6f, 0.55f};
 const tw::Color kCaption{0.87f, 0.84f, 0.76f, 1};
 
@@ -174,8 +174,8 @@ PauseMenu& build_pause_screen(tw::Scene& s, movement& player, tw::Button& revive
   tw::GameObject& canvasGo = s.create_object("PauseCanvas");
   canvasGo.add_component<tw::Canvas>().sorting_order = 40;
 
-  // Left of the options gear, which has the corner (night_effects.cpp).
-  tw::Button& pauseButton = button(s, canvasGo, "PauseButton", "II", {1, 1}, {-190, -(36 + 42)}, {84, 84}, 34);
+  // Under the options gear of the top right corner (its centre 60 px in, 76 px wide).
+  tw::Button& pauseButton = button(s, canvasGo, "PauseButton", "II", {1, 1}, {-60, -(60 + 38 + 24 + 42)}, {84, 84}, 34);
 
   tw::GameObject& panel = veil(s, canvasGo, "PausePanel");
   tw::GameObject& title = s.create_object("Title", &panel);
@@ -190,7 +190,7 @@ PauseMenu& build_pause_screen(tw::Scene& s, movement& player, tw::Button& revive
   column.focusFrame = &frame;
   for (tw::Button* b : {&resume, &open, &quit}) column.items.emplace_back(&b->game_object());
   tw::GameObject& hint = s.create_object("Hint", &panel);
-  place(hint, {0.5f, 0}, {0, 60}, {1100, 30});
+  place(hint, {0.5f, 0.5f}, {0, -205}, {1100, 30});  // above the night's key hints
   text(s, hint, "Up / Down to choose, Enter to press, Escape to go on", 18);
 
   SettingsScreen& settingsScreen = build_settings_panel(s, canvasGo);

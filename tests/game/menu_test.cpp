@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/anim/animator.hpp"
-#include "platform/audio/audio_engine.hpp"
 #include "home/options.hpp"
+#include "platform/audio/audio_engine.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"

@@ -212,6 +212,10 @@ TEST_F(Pause, ARemappedAttackKeyAttacksAndTheOldOneNoLonger) {
   engine.frame(1.0 / 60);
   engine.input().push_key(tw::Key::K, false);
   EXPECT_EQ(player().playerState, movement::State::Attack);
+  // The next night names the player's key under the button and in the first night's hints.
+  ASSERT_TRUE(engine.load_now("Gameplay"));
+  EXPECT_EQ(find("KeyAttack").get_component<tw::Text>()->text, "K");
+  EXPECT_EQ(find("Hint1").get_component<tw::Text>()->text.rfind("K or the axe", 0), 0u);
 }
 
 }  // namespace

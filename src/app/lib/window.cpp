@@ -140,8 +140,8 @@ void WindowLoop::handle_event(const SDL_Event& e) {
         in.release_all();
         in.push_focus_lost();
         fingers_.clear();
-      } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
-        // Minimised, or a browser's tab put away.
+      } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        // Not on "hidden": SDL reports a new window hidden once before it shows it.
         in.push_focus_lost();
         if (on_background) on_background();
       } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
