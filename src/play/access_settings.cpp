@@ -53,6 +53,7 @@ void AccessSettings::Read(const json& root, AccessSettings& out, std::string& ba
   read_range(a, "shakeStrength", 0, 1, out.shakeStrength, bad);
   read_bool(a, "captions", out.captions, bad);
   read_range(a, "exposure", kMinExposure, kMaxExposure, out.exposure, bad);
+  read_bool(a, "contentNoteOff", out.contentNoteOff, bad);
   auto js = a.find("jumpScare");
   if (js != a.end()) {
     bool found = false;
@@ -73,6 +74,7 @@ void AccessSettings::Write(json& root) const {
   a["jumpScare"] = kJumpScares[static_cast<int>(jumpScare)];
   a["captions"] = captions;
   a["exposure"] = hundredths(exposure);
+  a["contentNoteOff"] = contentNoteOff;
   root["access"] = std::move(a);
 }
 

@@ -3,7 +3,7 @@
 // settings under "access". None of them changes what the game does, only how it is shown:
 //
 //   "access": {"reduceFlashing": false, "shakeStrength": 1, "jumpScare": "Full",
-//              "captions": false, "exposure": 1}
+//              "captions": false, "exposure": 1, "contentNoteOff": false}
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -19,6 +19,7 @@ struct AccessSettings {
   bool captions = false;  // sound cues written at the bottom of the night's screen
   // The light map's exposure (the brightness setting); kMinExposure..kMaxExposure.
   float exposure = 1;
+  bool contentNoteOff = false;  // the content note before a new game is skipped for good
 
   static constexpr float kMinExposure = 0.5f;
   static constexpr float kMaxExposure = 2.5f;

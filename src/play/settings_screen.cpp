@@ -92,6 +92,7 @@ void SettingRow::Adjust(int by) {
     case SettingKind::JumpScares: v.access.jumpScare = step_choice(v.access.jumpScare, by, 3); break;
     case SettingKind::Captions: v.access.captions = !v.access.captions; break;
     case SettingKind::Brightness: v.access.exposure = StepExposure(v.access.exposure, by); break;
+    case SettingKind::ContentNote: v.access.contentNoteOff = !v.access.contentNoteOff; break;
     case SettingKind::Accessibility:
     case SettingKind::Control:
     case SettingKind::Back: return;
@@ -125,6 +126,8 @@ std::string SettingRow::Caption() const {
     }
     case SettingKind::Captions: return std::string("Captions: ") + on_off(v.access.captions);
     case SettingKind::Brightness: return "Brightness   < " + percent(v.access.exposure) + " >";
+    case SettingKind::ContentNote:
+      return std::string("Content note before a new game: ") + (v.access.contentNoteOff ? "Off" : "On");
     case SettingKind::Accessibility: return "Accessibility...";
     case SettingKind::Control: {
       const auto i = static_cast<std::size_t>(action);

@@ -45,6 +45,7 @@ enum class SettingKind {
   JumpScares,
   Captions,
   Brightness,
+  ContentNote,
   Accessibility,  // opens the accessibility page
   Control,
   Back

@@ -223,6 +223,7 @@ TEST(AccessSettingsFile, ValuesRoundTripAndBadOnesFallBackOneByOne) {
   out.access.jumpScare = JumpScare::CaptionOnly;
   out.access.captions = true;
   out.access.exposure = 1.7f;
+  out.access.contentNoteOff = true;
   SettingsStore s;
   s.values() = out;
   GameSettings in;
@@ -234,6 +235,7 @@ TEST(AccessSettingsFile, ValuesRoundTripAndBadOnesFallBackOneByOne) {
   EXPECT_EQ(in.access.jumpScare, JumpScare::CaptionOnly);
   EXPECT_TRUE(in.access.captions);
   EXPECT_FLOAT_EQ(in.access.exposure, 1.7f);
+  EXPECT_TRUE(in.access.contentNoteOff);
 
   GameSettings fallback;
   bad.clear();
