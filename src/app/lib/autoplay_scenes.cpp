@@ -9,6 +9,7 @@
 #include "home/event_sender.hpp"
 #include "platform/core/prefs.hpp"
 #include "platform/render/ui.hpp"
+#include "play/content_note.hpp"
 #include "play/menu_controls.hpp"
 #include "play/movement.hpp"
 #include "progression/perk.hpp"
@@ -83,6 +84,14 @@ void Autoplayer::play_menu(Scene& s) {
     return;
   }
   const double real = engine_.time().real_time_since_startup();
+  // A new game passes the content note: its first choice, Begin, has the focus.
+  if (ContentNote* cn = s.find_object_of_type<ContentNote>(); cn && cn->shown()) {
+    if (real < next_key_at_) return;
+    next_key_at_ = real + kKeyPace;
+    note("menu: the content note's Begin");
+    tap(Key::Enter);
+    return;
+  }
   if (menu_pressed_ || real < next_key_at_) return;
   if (next_key_at_ == 0) {  // a beat to look at the menu first
     next_key_at_ = real + 0.5;
