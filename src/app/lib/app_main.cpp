@@ -7,6 +7,7 @@
 #include "app/lib/console.hpp"
 #include "app/lib/prefs_port.hpp"
 #include "app/lib/seams.hpp"
+#include "app/lib/web_page.hpp"
 #include "app/lib/window.hpp"
 #include "platform/audio/audio_engine.hpp"
 #include "platform/audio/audio_service.hpp"
@@ -15,6 +16,10 @@
 #include "platform/core/random.hpp"
 #include "platform/render/renderer.hpp"
 #include "scenes/registry.hpp"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace tw {
 
@@ -76,6 +81,9 @@ struct Run {
   std::unique_ptr<AudioEngine> sound;
   AudioService audio_service;
   std::unique_ptr<ScreenshotAt> shot;
+  std::unique_ptr<app::WindowLoop> loop;
+  long window_frames = 0;
+  bool autoplaying = false;  // in the window
 
   Run(Engine& e, const AppOptions& o, std::ostream& out_stream, std::ostream& err_stream, std::string scene)
       : engine(e), opt(o), out(out_stream), err(err_stream), first_scene(std::move(scene)) {}
@@ -184,21 +192,35 @@ struct Run {
     start_services(true);
     engine.load_now(first_scene);
     // The autoplayer plays in the window too; the window closes when its game is over.
-    bool autoplaying = false;
     if (opt.autoplay) {
       app::AutoplayRequest req;
       req.limit_seconds = opt.autoplay_limit.value_or(0);
       autoplaying = app::start_autoplay(engine, req);
     }
-    app::WindowLoop loop(engine, *renderer, def.vsync);
-    long frames = 0;
-    while (loop.frame()) {
-      ++frames;
-      if (opt.frames && frames >= *opt.frames) break;
-      if (autoplaying && app::autoplay_finished()) break;
-      loop.wait_for_next_frame();
-    }
+    loop = std::make_unique<app::WindowLoop>(engine, *renderer, def.vsync);
+#ifdef __EMSCRIPTEN__
+    app::web_page_attach(&engine, loop.get());
+    // The browser calls the frame once per animation frame. This call does not return: it
+    // leaves through an exception that unwinds the stack up to the browser.
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+          if (!static_cast<Run*>(self)->window_frame()) emscripten_cancel_main_loop();
+        },
+        this, 0, 1);
+#else
+    while (window_frame()) loop->wait_for_next_frame();
+#endif
     return 0;
+  }
+
+  // One frame in the window; false once the run is over (window closed, --frames reached, the
+  // autoplayer done).
+  bool window_frame() {
+    if (!loop->frame()) return false;
+    ++window_frames;
+    if (opt.frames && window_frames >= *opt.frames) return false;
+    if (autoplaying && app::autoplay_finished()) return false;
+    return true;
   }
 };
 
@@ -224,7 +246,13 @@ int run_app(Engine& engine, const AppOptions& o, std::ostream& out, std::ostream
   }
   if (o.night) app::pref_write_int("Level", *o.night);  // in memory; the game saves when it saves
 
+#ifdef __EMSCRIPTEN__
+  // The browser runs the frames after this call has been left (see windowed), and leaving it
+  // frees its stack: the run lives as long as the page.
+  Run& run = *new Run(engine, o, out, err, scene);
+#else
   Run run(engine, o, out, err, scene);
+#endif
   // Scripts always run headless: they step the clock themselves.
   bool headless = o.headless || !o.script.empty();
   if (headless) return run.headless(kDefaultHeadlessFrames, "headless");
@@ -249,9 +277,16 @@ int app_main(int argc, char** argv, const char* version) {
   }
   if (!o.content_preview_dir.empty()) return app::write_content_preview(o.content_preview_dir);
 
+#ifdef __EMSCRIPTEN__
+  // Like the run, the engine and the options outlive main in the browser.
+  Engine& engine = *new Engine;
+  const AppOptions& options = *new AppOptions(std::move(o));
+#else
   Engine engine;
+  const AppOptions& options = o;
+#endif
   register_all_scenes(engine);
-  return run_app(engine, o, std::cout, std::cerr);
+  return run_app(engine, options, std::cout, std::cerr);
 }
 
 }  // namespace tw

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "app/lib/frame_times.hpp"
 #include "platform/core/input.hpp"
 
 namespace tw {
@@ -34,6 +35,7 @@ class WindowLoop {
   // Feeds one SDL event to the input (public for tests).
   void handle_event(const SDL_Event& e);
   bool quit_requested() const { return quit_; }
+  const FrameTimes& frame_times() const { return times_; }
 
  private:
   Vec2 to_logical(float window_x, float window_y) const;
@@ -47,6 +49,7 @@ class WindowLoop {
   std::uint64_t last_ = 0;         // performance counter at the previous frame
   std::uint64_t frame_start_ = 0;  // for the limiter
   std::map<SDL_FingerID, int> fingers_;
+  FrameTimes times_;
 };
 
 }  // namespace tw::app
