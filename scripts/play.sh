@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds the game and starts it. Without a display the game runs
 # headless for a few seconds and prints a one-line summary. Extra arguments go to the game
-# (try --help); with none it opens night 1. BUILD_DIR picks the build folder (default: build).
+# (try --help); with none it opens the main menu. BUILD_DIR picks the build folder (default: build).
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -9,6 +9,4 @@ build_dir=${BUILD_DIR:-build}
 jobs=$(scripts/jobs.sh)
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=OFF -DTW_BUILD_BENCH=OFF
 cmake --build "$build_dir" --target totemwood -j "$jobs"
-# Until the main menu is built, a plain start opens the first night.
-[ $# -eq 0 ] && set -- --night 1
 exec "$build_dir/totemwood" "$@"

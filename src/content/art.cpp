@@ -16,6 +16,7 @@ std::map<std::string, SpriteArt> generate_night_art() {
   add_ui_art(set);
   add_reward_art(set);
   add_home_art(set);
+  add_menu_art(set);
   return set;
 }
 
@@ -27,8 +28,10 @@ const std::map<std::string, SpriteArt>& night_art() {
 
 const SpriteArt* find_art(const std::string& name) {
   const auto& set = night_art();
-  auto it = set.find(name);
-  return it == set.end() ? nullptr : &it->second;
+  if (auto it = set.find(name); it != set.end()) return &it->second;
+  const auto& ending = ending_art();
+  auto it = ending.find(name);
+  return it == ending.end() ? nullptr : &it->second;
 }
 
 std::uint64_t image_hash(const Image& img) {

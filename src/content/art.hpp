@@ -21,7 +21,12 @@ namespace tw::content {
 // The whole night set, generated on the first call (single-threaded start-up) and cached.
 const std::map<std::string, SpriteArt>& night_art();
 
-// nullptr when no sprite has that name.
+// The death pictures and the closing pictures of the game: big and seldom seen, so a set of
+// their own, generated on the first call (not with the night's) and cached.
+const std::map<std::string, SpriteArt>& ending_art();
+std::map<std::string, SpriteArt> generate_ending_art();
+
+// nullptr when no sprite has that name. Looks in the night's set, then in the ending set.
 const SpriteArt* find_art(const std::string& name);
 
 // Builds the set from scratch, without touching the cache (tests compare two generations).

@@ -71,11 +71,13 @@ std::vector<Image> text_frames(std::string_view text, std::string_view name,
 }  // namespace tw::content::art
 
 namespace tw::content {
-// Builders for each part of the set (art_characters.cpp, art_world.cpp, art_ui.cpp).
+// Builders for each part of the set (art_characters.cpp, art_world.cpp, art_ui.cpp,
+// art_menu.cpp).
 void add_character_art(std::map<std::string, SpriteArt>& set);
 void add_world_art(std::map<std::string, SpriteArt>& set);
 void add_effect_art(std::map<std::string, SpriteArt>& set);
 void add_ui_art(std::map<std::string, SpriteArt>& set);
 void add_reward_art(std::map<std::string, SpriteArt>& set);  // art_rewards.cpp
 void add_home_art(std::map<std::string, SpriteArt>& set);  // art_home.cpp
+void add_menu_art(std::map<std::string, SpriteArt>& set);
 }  // namespace tw::content

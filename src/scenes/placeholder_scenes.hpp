@@ -1,9 +1,7 @@
 #pragma once
-// Stand-ins for the scenes around the night that are not built yet: "Menu",
-// "TheVoid" and the death picture screen "DeathTip". Each shows one line of
-// text saying what will be there, logs it, and moves on along the game's chain of scenes, so a
-// night's end and a final death run their real scene changes. A scene registered later under
-// the same name replaces its stand-in.
+// The stand-in scene: one line of text saying what will be there, logged, and a move on along
+// the game's chain of scenes. Every scene of the game is built now, so none is registered; the
+// component stays for scenes made in tests that only need to move on.
 #include <string>
 
 #include "platform/core/engine.hpp"

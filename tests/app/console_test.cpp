@@ -3,6 +3,7 @@
 #include "app/lib/console.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -84,7 +85,9 @@ TEST_F(ConsoleFixture, BadLinesAreExitTwoNamingTheLineAndNothingRuns) {
       {"advance soon", "must be a number"},
       {"advance 1e12", "0 to 86400"},
       {"frames 99999999999", "at most"},
-      {"timescale -1", "0 or more"},
+      {"timescale -1", "0 to 100"},
+      {"timescale 1e19", "0 to 100"},
+      {"touch begin 2147483648 1 1", "at most 2147483647"},
       {"key press Space", "down, up or tap"},
       {"key tap Spacebar", "unknown key 'Spacebar'"},
       {"expect Probe ConsoleProbe count =< 3", "unknown comparison '=<'"},
@@ -279,6 +282,34 @@ TEST_F(ConsoleFixture, ScreenshotGoesThroughTheHostAndFailsWithoutOne) {
   EXPECT_EQ(asked, "shot.png");
 }
 
+// A script that is not a readable file is an error with the reason, never an empty script
+// (a folder) or a wait for good (a pipe).
+TEST_F(ConsoleFixture, ScriptThatCannotBeReadIsExitTwoWithTheReason) {
+  std::string tmpl = ::testing::TempDir() + "tw_console_XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  const std::string pipe = tmpl + "/pipe.tws";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {"/nonexistent/script.tws", "No such file or directory"},
+      {tmpl, "Is a directory"},
+      {pipe, "named pipe"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out, err;
+    ::alarm(20);
+    ConsoleResult r = run_console_file(engine, c.path, out, err);
+    ::alarm(0);
+    EXPECT_EQ(r.exit_code, 2) << c.path;
+    EXPECT_NE(err.str().find(c.path + ": error: cannot read the script"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(c.reason), std::string::npos) << err.str();
+  }
+  ::unlink(pipe.c_str());
+  ::rmdir(tmpl.c_str());
+}
+
 // What a script sees and writes beyond the component's own field list.
 TEST_F(ConsoleFixture, EnabledFlagsAxesAnimatorParametersAndSoundsReadAndWrite) {
   Outcome r =
@@ -373,12 +404,7 @@ TEST_F(ConsoleFixture, PrefReloadDropsWhatWasNotSaved) {
   }
   std::remove(path.c_str());
   std::remove((path + ".bak").c_str());
+  std::remove((path + ".lock").c_str());
   rmdir(dir);
 }
 
-TEST_F(ConsoleFixture, MissingScriptFileIsExitTwo) {
-  std::ostringstream out, err;
-  ConsoleResult r = run_console_file(engine, "/nonexistent/script.tws", out, err);
-  EXPECT_EQ(r.exit_code, 2);
-  EXPECT_NE(err.str().find("cannot read"), std::string::npos);
-}

@@ -18,6 +18,7 @@ TEST(ContentPreview, WritesTheSheetEveryFrameAndEverySound) {
   fs::remove_all(dir);
   ASSERT_EQ(tw::app::write_content_preview(dir.string()), 0);
   EXPECT_GT(fs::file_size(dir / "sprite_sheet.png"), 0u);
+  EXPECT_GT(fs::file_size(dir / "ending_sheet.png"), 0u);
   std::size_t frames = 0;
   for (const auto& [name, art] : tw::content::night_art()) frames += art.frames.size();
   auto count = [](const fs::path& p) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
+
 #include "app/lib/app.hpp"
 #include "app/lib/window.hpp"
 #include "platform/core/engine.hpp"
@@ -48,6 +51,13 @@ TEST(Options, BadArgumentsAreRefusedWithAReason) {
       {{"--screenshot-at", "soon", "a.png"}, "needs seconds"},
       {{"--autoplay-limit", "nan", "--autoplay"}, "needs seconds"},
       {{"--autoplay-limit", "10"}, "needs --autoplay"},
+      {{"--frames", "2147483648"}, "from 0 to 2147483647"},
+      {{"--frames", "99999999999"}, "from 0 to 2147483647"},
+      // The next option is not taken for a value.
+      {{"--content-preview", "--headless"}, "--content-preview needs a value, got the option '--headless'"},
+      {{"--prefs", "--script", "a.tws"}, "--prefs needs a value, got the option '--script'"},
+      {{"--screenshot-at", "1", "--headless"}, "needs SECONDS and PATH, got the option '--headless'"},
+      {{"--frames", "--headless"}, "--frames needs a value"},
   };
   for (const auto& c : cases) {
     AppOptions o;
@@ -97,4 +107,25 @@ TEST(Options, ScancodesMapToTheGamesKeys) {
       {SDL_SCANCODE_F13, Key::None},
   };
   for (const auto& c : cases) EXPECT_EQ(app::key_from_scancode(c.sc), c.key) << SDL_GetScancodeName(c.sc);
+}
+
+// The menu's quit ends a plain headless run after the frame it was asked in.
+TEST(Options, AQuitAskedByTheGameEndsTheHeadlessRun) {
+  struct QuitAfter : Component {
+    TW_COMPONENT(QuitAfter)
+   public:
+    int frames = 0;
+    void update() override {
+      if (++frames == 10) Engine::current()->request_quit();
+    }
+  };
+  Engine e;
+  e.register_scene("Menu", [](Scene& s) { s.create_object("quitter").add_component<QuitAfter>(); });
+  AppOptions o;
+  o.headless = true;
+  o.prefs_path = ::testing::TempDir() + "options_test_quit_prefs.json";
+  std::ostringstream out, err;
+  EXPECT_EQ(run_app(e, o, out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("headless: scene \"Menu\", 10 frames"), std::string::npos) << out.str();
+  std::remove(o.prefs_path.c_str());
 }

@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -227,7 +228,8 @@ TEST(PixelFormat, BadInputIsLoggedAndDrawnSafely) {
 TEST(Art, AnimatedEffectsDoNotFlash) {
   // A flash: a luminance change of 0.10 or more where the darker state is below 0.80. Checked on
   // the whole frame and each quarter, over a black and over a mid-grey scene.
-  for (const char* name : {"glitch", "totem_glow", "eye_found", "eye_seek", "bullet", "firework_burst", "soul_small"}) {
+  for (const char* name : {"glitch", "totem_glow", "eye_found", "eye_seek", "bullet", "firework_burst", "soul_small",
+                           "menu_title", "menu_title_continue"}) {
     SCOPED_TRACE(name);
     const SpriteArt& art = *find_art(name);
     EXPECT_LE(art.fps, 12.0f);
@@ -316,7 +318,9 @@ TEST(Art, SpriteSheetHoldsEveryFrameAndRoundTripsThroughPng) {
     for (const Image& f : art.frames) frame_area += std::size_t(f.w) * std::size_t(f.h);
   EXPECT_GE(std::size_t(sheet.w) * std::size_t(sheet.h), frame_area);
 
-  auto path = (std::filesystem::temp_directory_path() / "tw_art_sheet_test.png").string();
+  // One file per process: other builds on the machine run this test at the same time.
+  auto path =
+      (std::filesystem::temp_directory_path() / ("tw_art_sheet_test_" + std::to_string(getpid()) + ".png")).string();
   ASSERT_TRUE(write_png(sheet, path));
   SDL_Surface* loaded = IMG_Load(path.c_str());
   ASSERT_NE(loaded, nullptr) << IMG_GetError();

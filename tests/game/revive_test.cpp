@@ -17,6 +17,7 @@
 #include "play/gameplay_manager.hpp"
 #include "play/movement.hpp"
 #include "progression/revive_manager.hpp"
+#include "scenes/death_tip_scene.hpp"
 #include "scenes/placeholder_scenes.hpp"
 #include "scenes/revive_bindings.hpp"
 #include "world/dog.hpp"
@@ -45,6 +46,7 @@ struct Offer : ::testing::Test {
     tw::set_prefs(&mem);
     mem.set_int("Level", 2);
     register_placeholder_scenes(engine);
+    register_death_tip_scene(engine);
     engine.register_scene("BedRoom", [](tw::Scene&) {});
     build();
   }
@@ -190,7 +192,9 @@ TEST_F(Offer, HiddenUntilADeathThenCountsDownAndRunsOut) {
   seconds(1);
   EXPECT_EQ(engine.scene_name(), "DeathTip");
   EXPECT_EQ(mem.get_int("deathScene"), 2);
-  seconds(5);
+  seconds(9);
+  EXPECT_EQ(engine.scene_name(), "DeathTip");  // the giant's picture stays 10 s
+  seconds(3);
   EXPECT_EQ(engine.scene_name(), "BedRoom");
   EXPECT_EQ(mem.get_int("Level"), 2);  // the night is played again
 }

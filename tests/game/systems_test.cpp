@@ -38,21 +38,31 @@ struct Store : ::testing::Test {
     // One file per test: ctest runs each test in its own process, side by side.
     path = ::testing::TempDir() + "systems_test_prefs_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
-    std::remove(path.c_str());
+    for (const char* end : {"", ".bak"}) std::remove((path + end).c_str());  // a backup would be restored
     store = std::make_unique<tw::Prefs>(path, fs);
     tw::set_prefs(store.get());
     tw::log_clear();
   }
   void TearDown() override {
     tw::set_prefs(nullptr);
-    std::remove(path.c_str());
+    store.reset();
+    for (const char* end : {"", ".bak", ".lock"}) std::remove((path + end).c_str());
   }
   int saves() const { return fs.calls(tw::FileOp::Rename); }  // a save renames once or more
   // What a fresh load of the file holds: what reached permanent storage.
+  // Read from a copy: the store under test holds the file's lock, and a second store on the
+  // same file would report it in use.
   int on_disk(const char* key) const {
-    tw::FailingFileSystem reader;
-    tw::Prefs again(path, reader);
-    return again.get_int(key, -12345);
+    std::string text;
+    const std::string copy = path + ".disk";
+    if (tw::real_file_system().read_file(path, text) != tw::ReadStatus::Ok) return -12345;
+    if (FILE* f = std::fopen(copy.c_str(), "wb")) {
+      std::fwrite(text.data(), 1, text.size(), f);
+      std::fclose(f);
+    }
+    int v = tw::Prefs(copy).get_int(key, -12345);
+    for (const char* end : {"", ".lock"}) std::remove((copy + end).c_str());
+    return v;
   }
 };
 
@@ -194,71 +204,17 @@ struct Scenes : ::testing::Test {
 };
 
 TEST_F(Scenes, ChangeSceneFadesToBlackAtSpeedOne) {
-  engine.load_now("DeathTip");
-  SceneChanger::ChangeScene("TheVoid");
+  engine.register_scene("CountRewards", [](tw::Scene&) {});
+  engine.register_scene("BedRoom", [](tw::Scene&) {});
+  engine.load_now("CountRewards");
+  SceneChanger::ChangeScene("BedRoom");
   ASSERT_TRUE(tw::scene_fade().busy());
   EXPECT_EQ(tw::scene_fade().color().r, 0);
   EXPECT_EQ(tw::scene_fade().color().a, 1);
   seconds(0.5);
   EXPECT_NEAR(tw::scene_fade().alpha(), 0.5f, 0.03f);
-  EXPECT_EQ(engine.scene_name(), "DeathTip");
+  EXPECT_EQ(engine.scene_name(), "CountRewards");
   seconds(0.52);
-  EXPECT_EQ(engine.scene_name(), "TheVoid");
-}
-
-// Each stand-in says what comes there and goes on to its scene, some after input only.
-TEST_F(Scenes, StandInsMoveAlongTheChain) {
-  struct Case {
-    const char* scene;
-    int level;
-    bool needsInput;
-    const char* next;
-    int levelAfter;
-  };
-  const Case cases[] = {
-      {"DeathTip", 2, false, "BedRoom", 2},
-      {"TheVoid", 3, false, "BedRoom", 4},  // as the knife after night 3
-      {"TheVoid", 4, false, "Menu", 4},     // the end sequence, then the menu
-      {"Menu", 2, true, "BedRoom", 2},
-  };
-  engine.register_scene("Gameplay", [](tw::Scene&) {});
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.scene) + " on night " + std::to_string(c.level));
-    mem.set_int("Level", c.level);
-    mem.set_int("DogsKilled", 6);
-    mem.set_int("Souls", 10);
-    tw::log_clear();
-    ASSERT_TRUE(engine.load_now(c.scene));
-    seconds(0.1);
-    EXPECT_TRUE(logged(std::string(c.scene) + ": "));
-    if (c.needsInput) {
-      seconds(5);
-      EXPECT_FALSE(tw::scene_fade().busy());
-      EXPECT_EQ(engine.scene_name(), c.scene);
-      engine.input().push_key(tw::Key::Space, true);
-      seconds(0.1);
-      engine.input().push_key(tw::Key::Space, false);
-      EXPECT_TRUE(tw::scene_fade().busy());
-      seconds(1.2);
-    } else {
-      seconds(2.5);  // a few seconds to read it
-      EXPECT_EQ(engine.scene_name(), c.scene);
-      seconds(4);
-    }
-    EXPECT_EQ(engine.scene_name(), c.next);
-    EXPECT_EQ(mem.get_int("Level"), c.levelAfter);
-    EXPECT_EQ(mem.get_int("Souls"), 10);  // nothing banked by a stand-in
-    seconds(1.2);  // let the fade in end before the next case
-  }
-}
-
-TEST_F(Scenes, FirstLaunchMenuStoresNightOne) {
-  ASSERT_TRUE(engine.load_now("Menu"));
-  engine.input().push_key(tw::Key::Enter, true);
-  seconds(0.1);
-  engine.input().push_key(tw::Key::Enter, false);
-  EXPECT_EQ(mem.get_int("Level"), 1);
-  seconds(2.5);
   EXPECT_EQ(engine.scene_name(), "BedRoom");
 }
 
@@ -267,6 +223,7 @@ TEST_F(Scenes, LastTwoNightsBankTheRewardAtTheLastTotem) {
   struct Case {
     int night, dogs, souls;
   };
+  engine.register_scene("TheVoid", [](tw::Scene&) {});
   for (const Case c : {Case{3, 5, 17}, Case{4, 0, 16}}) {
     SCOPED_TRACE(c.night);
     mem.set_int("Level", c.night);

@@ -7,9 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/core/files.hpp"
 #include "platform/core/log.hpp"
@@ -52,6 +53,20 @@ class MemoryFileSystem : public tw::FileSystem {
   bool remove(const std::string& path) override { return files.erase(path) != 0; }
   bool sync_dir(const std::string&) override { return true; }
   bool make_dirs(const std::string&) override { return true; }
+  tw::FileKind kind(const std::string& path) override {
+    return files.count(path) ? tw::FileKind::Regular : tw::FileKind::Missing;
+  }
+  bool resolve_link(const std::string& path, std::string& out) override {
+    out = path;
+    return true;
+  }
+  bool list(const std::string& dir, std::vector<std::string>& names) override {
+    names.clear();
+    for (const auto& [name, bytes] : files)
+      if (name.rfind(dir + "/", 0) == 0) names.push_back(name.substr(dir.size() + 1));
+    return true;
+  }
+  int lock(const std::string&) override { return 1 << 20; }  // one copy only: always free
 
  private:
   std::vector<std::string> open_;
@@ -115,10 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (source != tw::PrefsSource::File) {
     // The unusable file is kept aside, unchanged.
     bool kept = false;
-    for (const auto& [name, bytes] : fs.files)
-      kept |= name.rfind(kPath + ".corrupt-", 0) == 0 && bytes == main_text;
+    for (const auto& [name, bytes] : fs.files) kept |= name.rfind(kPath + ".corrupt-", 0) == 0 && bytes == main_text;
     check(kept, "a file that could not be used was not kept aside whole");
-    check(!fs.exists(kPath), "the corrupt file was left in place");
+    // Restored values are written back at once; with no usable backup the path stays empty.
+    check(fs.exists(kPath) == (source == tw::PrefsSource::Backup), "the restored values were not written back");
   }
 
   // Change a few keys, some of them taken from the input, and save.

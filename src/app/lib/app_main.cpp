@@ -162,7 +162,7 @@ struct Run {
           long need = static_cast<long>(*opt.screenshot_at * 60.0) + 2;
           if (need > frames) frames = need;
         }
-        for (long i = 0; i < frames; ++i) engine.frame(1.0 / 60.0);
+        for (long i = 0; i < frames && !engine.quit_requested(); ++i) engine.frame(1.0 / 60.0);
       }
     }
     if (shot && shot->failed() && code == 0) code = 1;
@@ -213,11 +213,12 @@ struct Run {
     return 0;
   }
 
-  // One frame in the window; false once the run is over (window closed, --frames reached, the
-  // autoplayer done).
+  // One frame in the window; false once the run is over (window closed, the menu's quit
+  // control, --frames reached, the autoplayer done).
   bool window_frame() {
     if (!loop->frame()) return false;
     ++window_frames;
+    if (engine.quit_requested()) return false;
     if (opt.frames && window_frames >= *opt.frames) return false;
     if (autoplaying && app::autoplay_finished()) return false;
     return true;

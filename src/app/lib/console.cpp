@@ -4,10 +4,10 @@
 #include "app/lib/console.hpp"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -17,6 +17,7 @@
 #include "platform/anim/animator.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/files.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/random.hpp"
 #include "platform/physics/physics.hpp"
@@ -30,6 +31,7 @@ namespace {
 constexpr double kTolerance = 1e-4;
 constexpr double kFrame = 1.0 / 60.0;
 constexpr double kMaxAdvance = 86400;  // a day of game time per line; more is a typo (and overflows)
+constexpr double kMaxTimeScale = 100;  // far past any use; huge scales push times out of range
 
 // A bad line: thrown while checking or running a line, caught per line.
 struct LineError {
@@ -139,12 +141,13 @@ double parse_number(const std::string& s, const char* what) {
   return v;
 }
 
-long parse_whole(const std::string& s, const char* what, long min) {
+long parse_whole(const std::string& s, const char* what, long min, long max = LONG_MAX) {
   char* end = nullptr;
   errno = 0;
   long v = std::strtol(s.c_str(), &end, 10);
   if (s.empty() || *end || errno) bad(std::string(what) + " must be a whole number, got '" + s + "'");
   if (v < min) bad(std::string(what) + " must be at least " + std::to_string(min) + ", got " + s);
+  if (v > max) bad(std::string(what) + " must be at most " + std::to_string(max) + ", got " + s);
   return v;
 }
 
@@ -485,7 +488,7 @@ class Console {
     if (cmd == "timescale") {
       need(l, 1, "timescale V");
       double v = parse_number(arg(l, 1), "the time scale");
-      if (v < 0) bad("the time scale must be 0 or more");
+      if (v < 0 || v > kMaxTimeScale) bad("the time scale must be 0 to " + num_text(kMaxTimeScale));
       if (!dry) engine_.time().set_time_scale(static_cast<float>(v));
       return;
     }
@@ -694,7 +697,7 @@ class Console {
   void cmd_touch(const Line& l, bool dry) {
     need_at_least(l, 2, "touch begin|move ID X Y | touch end ID");
     const std::string& what = arg(l, 1);
-    int id = static_cast<int>(parse_whole(arg(l, 2), "the touch id", 0));
+    int id = static_cast<int>(parse_whole(arg(l, 2), "the touch id", 0, INT_MAX));
     if (what == "begin" || what == "move") {
       need(l, 4, "touch begin|move ID X Y");
       Vec2 p = point(l, 3);
@@ -1023,16 +1026,16 @@ ConsoleResult run_console(Engine& engine, const std::string& script, const std::
 
 ConsoleResult run_console_file(Engine& engine, const std::string& path, std::ostream& out, std::ostream& err,
                                const ConsoleHost& host) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    err << path << ": error: cannot read the script\n";
+  // Through the file layer: a folder is not an empty script, and a pipe does not block.
+  FileSystem& fs = real_file_system();
+  std::string text;
+  if (fs.read_file(path, text) != ReadStatus::Ok) {
+    err << path << ": error: cannot read the script (" << fs.last_error() << ")\n";
     ConsoleResult r;
     r.exit_code = 2;
     return r;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return run_console(engine, text.str(), path, out, err, host);
+  return run_console(engine, text, path, out, err, host);
 }
 
 }  // namespace tw

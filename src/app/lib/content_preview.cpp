@@ -37,6 +37,10 @@ int write_content_preview(const std::string& dir) {
   std::string sheet = (fs::path(dir) / "sprite_sheet.png").string();
   if (content::write_png(content::sprite_sheet(art), sheet)) ++written;
   else ++failed;
+  // The death and closing pictures on a sheet of their own.
+  std::string ending = (fs::path(dir) / "ending_sheet.png").string();
+  if (content::write_png(content::sprite_sheet(content::ending_art(), 1400), ending)) ++written;
+  else ++failed;
   for (const auto& [name, sprite] : art) {
     for (std::size_t i = 0; i < sprite.frames.size(); ++i) {
       // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the chained additions.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "common/scene_names.hpp"
 #include "platform/core/engine.hpp"
@@ -61,11 +62,21 @@ std::string usage_text() {
 }
 
 ParseResult parse_options(const std::vector<std::string>& args, AppOptions& o) {
-  auto fail = [](std::string msg) { return ParseResult{false, std::move(msg)}; };
+  std::string taken;  // an option found where a value should be
+  auto fail = [&taken](std::string msg) {
+    if (!taken.empty()) msg += ", got the option '" + taken + "'";
+    return ParseResult{false, std::move(msg)};
+  };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    // Options that take values: make sure they are there.
-    auto need = [&](std::size_t n) { return i + n < args.size(); };
+    // Options that take values: make sure they are there, and that the next option was not
+    // taken for one (`--content-preview --headless` would write into a folder "--headless").
+    auto need = [&](std::size_t n) {
+      if (i + n >= args.size()) return false;
+      for (std::size_t k = 1; k <= n; ++k)
+        if (args[i + k].rfind("--", 0) == 0) return taken = args[i + k], false;
+      return true;
+    };
     auto value = [&]() -> const std::string& { return args[++i]; };
     if (a == "--help" || a == "-h") {
       o.help = true;
@@ -91,8 +102,9 @@ ParseResult parse_options(const std::vector<std::string>& args, AppOptions& o) {
     } else if (a == "--frames") {
       if (!need(1)) return fail("--frames needs a value");
       long n = 0;
-      if (!parse_long(value(), n) || n < 0)
-        return fail("--frames needs a whole number of 0 or more, got '" + args[i] + "'");
+      if (!parse_long(value(), n) || n < 0 || n > std::numeric_limits<int>::max())
+        return fail("--frames needs a whole number from 0 to " + std::to_string(std::numeric_limits<int>::max()) +
+                    ", got '" + args[i] + "'");
       o.frames = n;
     } else if (a == "--night") {
       if (!need(1)) return fail("--night needs a value");

@@ -15,6 +15,8 @@ std::unique_ptr<Prefs>& opened() {
 
 void prefs_open(const std::string& path) {
   set_prefs(nullptr);
+  // The old store goes first: it holds the file's lock.
+  opened().reset();
   opened() = std::make_unique<Prefs>(path.empty() ? Prefs::default_path() : path);
   set_prefs(opened().get());
 }

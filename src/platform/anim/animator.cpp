@@ -227,7 +227,13 @@ void Animator::set_playback_time(float seconds) {
 long long Animator::absolute_frame(float seconds) const {
   const AnimState* s = state();
   if (!s || !moving(s->fps)) return 0;
-  return static_cast<long long>(std::floor(double(seconds) * double(s->fps) + kFrameSlack));
+  double f = std::floor(double(seconds) * double(s->fps) + kFrameSlack);
+  // A huge time scale carries the time past any frame count within a few frames; converting
+  // that would be undefined (and indexed frames far outside the state). 2^62 frames is as good
+  // a place as any to stand.
+  constexpr double kLastFrame = 4611686018427387904.0;
+  if (!(f < kLastFrame)) return static_cast<long long>(kLastFrame);
+  return f > 0 ? static_cast<long long>(f) : 0;
 }
 
 void Animator::apply_frame() {

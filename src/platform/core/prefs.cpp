@@ -1,13 +1,16 @@
 #include "platform/core/prefs.hpp"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/core/log.hpp"
 
@@ -114,12 +117,9 @@ std::string Prefs::default_path_for(const char* xdg_data_home, const char* home)
   return "prefs.json";
 }
 
-std::string Prefs::default_path() {
-  return default_path_for(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-}
+std::string Prefs::default_path() { return default_path_for(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")); }
 
-bool Prefs::parse(const std::string& text, Map& out, std::string& reason, const std::string& file,
-                  bool warn) {
+bool Prefs::parse(const std::string& text, Map& out, std::string& reason, const std::string& file, bool warn) {
   out.clear();
   json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (root.is_discarded()) {
@@ -131,8 +131,7 @@ bool Prefs::parse(const std::string& text, Map& out, std::string& reason, const 
     return false;
   }
   auto version = root.find("version");
-  if (version == root.end() || !version->is_number_integer() ||
-      version->get<std::int64_t>() != kFormatVersion) {
+  if (version == root.end() || !version->is_number_integer() || version->get<std::int64_t>() != kFormatVersion) {
     reason = "no \"version\" 1";
     return false;
   }
@@ -174,7 +173,7 @@ bool Prefs::parse(const std::string& text, Map& out, std::string& reason, const 
 }
 
 std::string Prefs::corrupt_name() const {
-  std::string base = path_ + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  std::string base = target_ + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
   if (!fs_->exists(base)) return base;
   for (int n = 2; n < 100000; ++n) {
     std::string name = base + "-" + std::to_string(n);
@@ -183,37 +182,135 @@ std::string Prefs::corrupt_name() const {
   return base + "-last";
 }
 
+Prefs::~Prefs() {
+  if (lock_ >= 0) fs_->close(lock_);
+}
+
+std::string Prefs::take_notice() {
+  std::string n = std::move(notice_);
+  notice_.clear();
+  return n;
+}
+
+void Prefs::add_notice(const std::string& text) { notice_ += (notice_.empty() ? "" : " ") + text; }
+
+PrefsSource Prefs::refuse(const std::string& why) {
+  if (lock_ >= 0) fs_->close(lock_);
+  lock_ = -1;
+  refused_ = true;
+  log_error("Preferences file " + path_ + " cannot be used (" + why + "); nothing is read from it or saved to it");
+  add_notice("Your saved game at " + path_ + " cannot be used (" + why + "); progress will not be saved.");
+  return source_ = PrefsSource::Refused;
+}
+
+void Prefs::take_lock() {
+  if (lock_ >= 0 || in_use_) return;
+  // The lock file needs its folder; when it cannot be made, saving will say why.
+  if (!fs_->make_dirs(parent_dir(target_))) return;
+  lock_ = fs_->lock(target_ + ".lock");
+  if (lock_ >= 0) {
+    remove_stale_temps();
+    return;
+  }
+  if (fs_->last_error_code() == EWOULDBLOCK) {
+    in_use_ = true;
+    log_warning("Preferences file " + path_ + " is in use by another copy of the game; this copy will not save");
+    add_notice("Another copy of the game is using your saved game; progress made in this one will not be saved.");
+  }
+  // Any other failure (a read-only folder): no lock, and a save there fails and says why.
+}
+
+// Only the lock's holder may do this: another copy's save in progress would lose its file.
+void Prefs::remove_stale_temps() {
+  const std::string dir = parent_dir(target_), base = base_name(target_);
+  std::vector<std::string> names;
+  if (!fs_->list(dir, names)) return;
+  for (const std::string& n : names) {
+    bool ours = false;
+    for (const std::string& stem : {base + ".tmp", base + ".bak.tmp"}) ours |= n == stem || n.rfind(stem + "-", 0) == 0;
+    if (!ours) continue;
+    if (fs_->remove(dir + "/" + n)) log("Removed " + dir + "/" + n + ", left by a save that did not finish");
+  }
+}
+
 PrefsSource Prefs::load() {
   values_.clear();
+  notice_.clear();
+  refused_ = false;
   if (in_memory()) return source_ = PrefsSource::Memory;
+
+  // Only a regular file that was read whole and failed to parse is ever set aside; anything
+  // else at the path is left exactly as it is.
+  FileKind kind = fs_->kind(path_);
+  if (kind != FileKind::Missing && kind != FileKind::Regular) return refuse(fs_->last_error());
+  if (!fs_->resolve_link(path_, target_)) return refuse(fs_->last_error());
 
   std::string text, reason;
   Map loaded;
-  ReadStatus status = fs_->read_file(path_, text);
-  if (status == ReadStatus::Missing) return source_ = PrefsSource::Missing;
-  if (status == ReadStatus::Ok && parse(text, loaded, reason, path_, true)) {
-    values_ = std::move(loaded);
-    return source_ = PrefsSource::File;
+  // Read before locking, so that a file that cannot be read leaves no lock file beside it;
+  // saves replace the file by renames, so what is read is always a whole file.
+  ReadStatus status = fs_->read_file(target_, text);
+  if (status == ReadStatus::Failed) return refuse(fs_->last_error());
+  take_lock();
+  // The copy that held the lock may have saved and quit meanwhile: read what it left.
+  if (lock_ >= 0) status = fs_->read_file(target_, text);
+  if (status == ReadStatus::Failed) return refuse(fs_->last_error());
+  std::string aside;  // where a corrupt file went, if it was moved
+  if (status == ReadStatus::Ok) {
+    if (parse(text, loaded, reason, path_, true)) {
+      values_ = std::move(loaded);
+      return source_ = PrefsSource::File;
+    }
+    if (in_use_) {
+      log_error("Preferences file " + path_ + " is corrupt (" + reason +
+                "); left in place, as another copy of the game is using it");
+    } else {
+      // Kept aside rather than deleted: the player's progress may still be recoverable by hand.
+      std::string name = corrupt_name();
+      if (fs_->rename(target_, name)) {
+        aside = name;
+        log_error("Preferences file " + path_ + " is corrupt (" + reason + "); kept as " + aside);
+      } else {
+        log_error("Preferences file " + path_ + " is corrupt (" + reason + ") and could not be moved aside (" +
+                  fs_->last_error() + ")");
+      }
+    }
   }
-  if (status == ReadStatus::Failed) reason = "cannot be read";
 
-  // Kept aside rather than deleted: the player's progress may still be recoverable by hand.
-  std::string aside = corrupt_name();
-  if (fs_->rename(path_, aside))
-    log_error("Preferences file " + path_ + " is corrupt (" + reason + "); kept as " + aside);
-  else
-    log_error("Preferences file " + path_ + " is corrupt (" + reason + ") and could not be moved aside");
-
-  const std::string backup = path_ + ".bak";
-  status = fs_->read_file(backup, text);
-  if (status == ReadStatus::Ok && parse(text, loaded, reason, backup, true)) {
-    values_ = std::move(loaded);
+  const std::string backup = target_ + ".bak";
+  std::string btext;
+  ReadStatus bstatus = fs_->read_file(backup, btext);
+  if (bstatus != ReadStatus::Ok || !parse(btext, loaded, reason, backup, true)) {
+    if (status == ReadStatus::Missing) {
+      if (bstatus != ReadStatus::Missing) {
+        log_warning("Preferences file " + path_ + " is missing and its backup " + backup +
+                    " is not usable; starting empty");
+        add_notice("Your saved game was missing and its backup could not be read; a new game was started.");
+      }
+      return source_ = PrefsSource::Missing;
+    }
+    if (bstatus != ReadStatus::Missing)
+      log_warning("Preferences backup " + backup + " is not usable either; starting empty");
+    add_notice("Your saved game could not be read; " +
+               (aside.empty() ? std::string("it was left as it was") : "it was kept as " + aside) +
+               " and a new game was started.");
+    return source_ = PrefsSource::Empty;
+  }
+  values_ = std::move(loaded);
+  source_ = PrefsSource::Backup;
+  if (status == ReadStatus::Missing) {
+    log_warning("Preferences file " + path_ + " is missing; restored from " + backup);
+    add_notice("Your saved game was missing; the backup was used.");
+  } else {
     log("Preferences restored from " + backup);
-    return source_ = PrefsSource::Backup;
+    add_notice("Your saved game could not be read; " +
+               (aside.empty() ? std::string("it was left as it was") : "it was kept as " + aside) +
+               " and the backup was used.");
   }
-  if (status != ReadStatus::Missing)
-    log_warning("Preferences backup " + backup + " is not usable either; starting empty");
-  return source_ = PrefsSource::Empty;
+  // Written back at once: a game that quits before its next save must not find the file gone
+  // again. Never over a corrupt file that is still in place.
+  if (!in_use_ && (status == ReadStatus::Missing || !aside.empty())) save();
+  return source_;
 }
 
 void Prefs::set_int(const std::string& key, int value) {
@@ -261,10 +358,8 @@ void Prefs::delete_all() { values_.clear(); }
 std::string Prefs::to_json() const {
   json ints = json::object(), floats = json::object();
   for (const auto& [key, v] : values_) {
-    if (v.is_float)
-      floats[key] = json_float(v.f);
-    else
-      ints[key] = v.i;
+    if (v.is_float) floats[key] = json_float(v.f);
+    else ints[key] = v.i;
   }
   json root = json::object();
   root["version"] = kFormatVersion;
@@ -275,64 +370,69 @@ std::string Prefs::to_json() const {
 }
 
 bool Prefs::write_atomic(const std::string& target, const std::string& bytes, std::string& error) {
-  const std::string tmp = target + ".tmp";
-  int handle = fs_->open_write(tmp);
-  if (handle < 0) {
-    error = "cannot open " + tmp;
-    fs_->remove(tmp);  // in case an earlier crash left one
+  const std::string tmp = temp_name_for(target);
+  auto failed = [&](const std::string& what) {
+    error = what + " (" + fs_->last_error() + ")";
     return false;
-  }
+  };
+  int handle = fs_->open_write(tmp);
+  if (handle < 0) return failed("cannot create " + tmp);
   bool ok = true;
-  if (!fs_->write(handle, bytes.data(), bytes.size())) {
-    ok = false;
-    error = "cannot write " + tmp;
-  } else if (!fs_->sync(handle)) {
-    ok = false;
-    error = "cannot fsync " + tmp;
-  }
-  if (!fs_->close(handle) && ok) {
-    ok = false;
-    error = "cannot close " + tmp;
-  }
-  if (ok && !fs_->rename(tmp, target)) {
-    ok = false;
-    error = "cannot rename " + tmp + " to " + target;
-  }
+  if (!fs_->write(handle, bytes.data(), bytes.size())) ok = failed("cannot write " + tmp);
+  else if (!fs_->sync(handle)) ok = failed("cannot fsync " + tmp);
+  if (!fs_->close(handle) && ok) ok = failed("cannot close " + tmp);
+  if (ok && !fs_->rename(tmp, target)) ok = failed("cannot rename " + tmp + " to " + target);
+  // Quietly: if this fails too, the next start removes it.
   if (!ok) fs_->remove(tmp);
   return ok;
 }
 
+bool Prefs::save_failed(const std::string& what) {
+  log_error("Could not save preferences to " + path_ + ": " + what + "; the file on disk keeps the previous save");
+  return false;
+}
+
 bool Prefs::save() {
   if (in_memory()) return true;
-  const std::string dir = parent_dir(path_);
-  if (!fs_->make_dirs(dir)) {
-    log_error("Could not save preferences to " + path_ + ": cannot create folder " + dir);
-    return false;
-  }
+  if (read_only()) return false;
+  std::string target;
+  if (!fs_->resolve_link(path_, target)) return save_failed("cannot follow the link (" + fs_->last_error() + ")");
+  FileKind kind = fs_->kind(target);
+  if (kind != FileKind::Missing && kind != FileKind::Regular)
+    return save_failed(target + " cannot be replaced (" + fs_->last_error() + ")");
+  const std::string dir = parent_dir(target);
+  if (!fs_->make_dirs(dir)) return save_failed("cannot create the folder " + dir + " (" + fs_->last_error() + ")");
   std::string error;
 
   // The file now on disk becomes the backup, but only if it is whole: a corrupt file must not
   // replace a good backup.
   std::string old;
-  ReadStatus status = fs_->read_file(path_, old);
+  ReadStatus status = fs_->read_file(target, old);
   if (status == ReadStatus::Ok) {
     Map scratch;
     std::string reason;
-    if (parse(old, scratch, reason, path_, false) && !write_atomic(path_ + ".bak", old, error)) {
-      log_error("Could not save preferences to " + path_ + ": backup failed, " + error);
-      return false;
+    if (parse(old, scratch, reason, path_, false)) {
+      if (!write_atomic(target + ".bak", old, error)) return save_failed("the backup could not be written, " + error);
+    } else {
+      // A corrupt file still in place (it could not be moved aside at load, or came since) is
+      // kept, not written over.
+      target_ = target;
+      const std::string aside = corrupt_name();
+      if (!fs_->rename(target, aside))
+        return save_failed("the corrupt file there could not be moved aside (" + fs_->last_error() + ")");
+      log_warning("Preferences file " + path_ + " was corrupt (" + reason + "); kept as " + aside);
     }
   } else if (status == ReadStatus::Failed) {
-    log_warning("Preferences file " + path_ + " cannot be read; saving without a backup");
+    log_warning("Preferences file " + path_ + " cannot be read (" + fs_->last_error() + "); saving without a backup");
   }
 
-  if (!write_atomic(path_, to_json(), error)) {
-    log_error("Could not save preferences to " + path_ + ": " + error);
-    return false;
-  }
+  if (!write_atomic(target, to_json(), error)) return save_failed(error);
+  target_ = target;
   // The new file is whole and in place; only its survival of a power cut is unconfirmed (some
   // file systems do not sync folders at all).
-  if (!fs_->sync_dir(dir)) log_warning("Preferences saved to " + path_ + ", but its folder could not be synced");
+  if (!fs_->sync_dir(dir))
+    log_warning("Preferences saved to " + path_ + ", but its folder could not be synced (" + fs_->last_error() +
+                "); a power cut could still undo this save");
   return true;
 }
 

@@ -139,6 +139,22 @@ TEST_F(AnimatorTest, FramesAdvanceLoopAndAPlayedStateShowsAtOnce) {
   EXPECT_EQ(warnings_with("no state 'Walk'"), 1);
 }
 
+// A time scale of 1e19 carries the time past 2^63 frames within a few frames: the frame shown
+// must stay one of the state's (3 frames, so that a wrapped index is not a multiple of them).
+TEST_F(AnimatorTest, TimesBeyondAnyFrameCountStayInRange) {
+  ctl->states = {state("idle", 3), state("attack", 3, false)};
+  Animator& a = make();
+  engine.time().set_time_scale(1e19f);
+  steps(30);
+  EXPECT_EQ(shown().rfind("idle", 0), 0u) << shown();
+  a.play("attack");
+  steps(30);
+  EXPECT_EQ(shown(), "attack2");
+  a.set_playback_time(3e38f);
+  EXPECT_EQ(shown(), "attack2");
+  engine.time().set_time_scale(1);
+}
+
 TEST_F(AnimatorTest, TriggerIsConsumedByTheTransitionThatUsesIt) {
   AnimTransition back = go("attack", "idle", {});
   back.has_exit_time = true;

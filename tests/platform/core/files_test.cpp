@@ -1,17 +1,20 @@
 // The file layer on a real folder, the failing double's counting, and text assets found through
 // the data folders.
-#include <gtest/gtest.h>
+#include "platform/core/files.hpp"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/core/files.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/text_asset.hpp"
 
@@ -130,6 +133,82 @@ TEST_F(FilesTest, FailingDoubleFailsExactlyTheChosenCall) {
   EXPECT_TRUE(ffs.close(h2));
 }
 
+// Only regular files are read. A pipe is never opened for reading (that waits for a writer),
+// so a data file that is a pipe fails at once instead of hanging the start.
+TEST_F(FilesTest, WhatIsNotARegularFileFailsAtOnceWithTheReason) {
+  FileSystem& f = real_file_system();
+  fs::create_directories(dir / "data" / "maps");
+  ASSERT_EQ(::mkfifo(at("data/maps/forest.json").c_str(), 0644), 0);
+  fs::create_directories(dir / "data" / "odd" / "folder.txt");
+  ASSERT_EQ(::mkfifo(at("data/odd/pipe.txt").c_str(), 0644), 0);
+  fs::create_symlink("/dev/full", dir / "device");
+  const struct {
+    std::string path;
+    FileKind kind;
+    const char* reason;
+  } cases[] = {
+      {at("data/maps/forest.json"), FileKind::Other, "a named pipe, not a regular file"},
+      {at("data"), FileKind::Folder, "Is a directory"},
+      {at("device"), FileKind::Other, "a device, not a regular file"},
+      {at("none"), FileKind::Missing, "No such file or directory"},
+  };
+  ::alarm(20);  // fail loudly rather than wait for good
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string out = "stale";
+    EXPECT_EQ(f.kind(c.path), c.kind);
+    EXPECT_EQ(f.read_file(c.path, out), c.kind == FileKind::Missing ? ReadStatus::Missing : ReadStatus::Failed);
+    EXPECT_EQ(f.last_error(), c.reason);
+    EXPECT_TRUE(out.empty());
+  }
+  ::setenv("TW_DATA_DIR", at("data").c_str(), 1);
+  std::string out;
+  EXPECT_FALSE(load_text_asset("odd/pipe.txt", out));
+  EXPECT_FALSE(load_text_asset("odd/folder.txt", out));
+  ::alarm(0);
+  EXPECT_EQ(f.kind(at("data/maps")), FileKind::Folder);
+}
+
+TEST_F(FilesTest, FailingDoubleCountsEveryCallAndFailsForGood) {
+  FailingFileSystem ffs;
+  ffs.set_error_code(ENOSPC);
+  ffs.set_short_writes(true);
+  ffs.fail_nth_call(3, /*for_good=*/true);
+  int h = ffs.open_write(at("f"));  // 1
+  ASSERT_GE(h, 0);
+  EXPECT_TRUE(ffs.write(h, "abcd", 4));   // 2
+  EXPECT_FALSE(ffs.write(h, "efgh", 4));  // 3: half of it reaches the file
+  EXPECT_EQ(ffs.last_error(), std::strerror(ENOSPC));
+  EXPECT_EQ(ffs.last_error_code(), ENOSPC);
+  EXPECT_FALSE(ffs.sync(h));   // 4: and every call after it
+  EXPECT_FALSE(ffs.close(h));  // the handle is released all the same
+  EXPECT_EQ(ffs.total_calls(), 5);
+  EXPECT_EQ(ffs.failures(), 3);
+  EXPECT_EQ(ffs.trace(),
+            (std::vector<FileOp>{FileOp::OpenWrite, FileOp::Write, FileOp::Write, FileOp::Sync, FileOp::Close}));
+  std::string out;
+  ffs.reset();
+  EXPECT_EQ(ffs.read_file(at("f"), out), ReadStatus::Ok);
+  EXPECT_EQ(out, "abcdef");
+  // The wrapped file system's own reasons come through.
+  EXPECT_EQ(ffs.read_file(dir.string(), out), ReadStatus::Failed);
+  EXPECT_EQ(ffs.last_error(), "Is a directory");
+}
+
+// The lock is exclusive between handles, also within one process, until it is closed.
+TEST_F(FilesTest, LockIsExclusiveUntilClosed) {
+  FileSystem& f = real_file_system();
+  int a = f.lock(at("x.lock"));
+  ASSERT_GE(a, 0);
+  EXPECT_EQ(f.lock(at("x.lock")), -1);
+  EXPECT_EQ(f.last_error_code(), EWOULDBLOCK);
+  EXPECT_TRUE(f.close(a));
+  int b = f.lock(at("x.lock"));
+  EXPECT_GE(b, 0);
+  f.close(b);
+  EXPECT_NE(temp_name_for(at("p")), temp_name_for(at("p")));
+}
+
 TEST(FilePaths, ParentDir) {
   EXPECT_EQ(parent_dir("prefs.json"), ".");
   EXPECT_EQ(parent_dir("/prefs.json"), "/");
@@ -151,7 +230,7 @@ TEST_F(FilesTest, TextAssetsFromTheDataFolder) {
   EXPECT_TRUE(load_text_asset("..notparent", out));
   EXPECT_TRUE(load_text_asset("./dialogue/call1.txt", out));
   EXPECT_EQ(std::count_if(log_lines().begin(), log_lines().end(),
-                     [](const LogLine& l) { return l.level != LogLevel::Plain; }),
+                          [](const LogLine& l) { return l.level != LogLevel::Plain; }),
             0);
 
   log_clear();
@@ -166,8 +245,8 @@ TEST_F(FilesTest, TextAssetNamesMayNotLeaveTheDataFolder) {
   spit("data/inner/x.txt", "inside");
   spit("secret.txt", "outside");
   ::setenv("TW_DATA_DIR", at("data/inner").c_str(), 1);
-  const std::vector<std::string> names = {"../../secret.txt", "..", "../x.txt", "inner/../../secret.txt",
-                                         "a/..", at("secret.txt"), "", "..\\secret.txt"};
+  const std::vector<std::string> names = {"../../secret.txt", "..", "../x.txt",      "inner/../../secret.txt", "a/..",
+                                          at("secret.txt"),   "",   "..\\secret.txt"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     log_clear();

@@ -1,8 +1,17 @@
 // The preference store on a real folder: typed reads, keys, exact floats, saves that fail at
 // every step, corrupt files kept aside and the backup taken instead.
+#include "platform/core/prefs.hpp"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -10,14 +19,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/core/files.hpp"
 #include "platform/core/log.hpp"
-#include "platform/core/prefs.hpp"
 
 using namespace tw;
 namespace fs = std::filesystem;
@@ -164,13 +176,13 @@ TEST_F(PrefsTest, SaveThenReloadInNewInstance) {
   Prefs r(file);
   EXPECT_FALSE(r.has_key("Souls"));
   EXPECT_EQ(r.get_int("Level"), 4);
-  EXPECT_EQ(names(), (std::vector<std::string>{"prefs.json", "prefs.json.bak"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"prefs.json", "prefs.json.bak", "prefs.json.lock"}));
 }
 
 TEST_F(PrefsTest, AnyKeySurvivesTheFile) {
   const std::vector<std::string> keys = {
-      "",         "with \"quotes\"", "back\\slash", "line\nbreak\ttab", std::string("nul\0inside", 10),
-      "Ünïcødé ✓", "日本語",        "😀 emoji",    "{\"version\":2}",   "</script>"};
+      "",          "with \"quotes\"", "back\\slash", "line\nbreak\ttab", std::string("nul\0inside", 10),
+      "Ünïcødé ✓", "日本語",          "😀 emoji",     "{\"version\":2}",  "</script>"};
   {
     Prefs p(file);
     for (std::size_t i = 0; i < keys.size(); ++i) p.set_int(keys[i], static_cast<int>(i) + 100);
@@ -186,19 +198,31 @@ TEST_F(PrefsTest, AnyKeySurvivesTheFile) {
   // Bytes that are not UTF-8 could not be written back as the same key: refused.
   log_clear();
   q.set_int(std::string("bad \xff key"), 1);
-  q.set_float(std::string("\xc0\xaf"), 1.f);          // overlong "/"
-  q.set_int(std::string("\xed\xa0\x80"), 1);          // a lone surrogate
-  q.set_int(std::string("cut \xe6\x97"), 1);          // truncated sequence
+  q.set_float(std::string("\xc0\xaf"), 1.f);  // overlong "/"
+  q.set_int(std::string("\xed\xa0\x80"), 1);  // a lone surrogate
+  q.set_int(std::string("cut \xe6\x97"), 1);  // truncated sequence
   EXPECT_EQ(q.size(), keys.size() + 1);
   EXPECT_EQ(count_lines(LogLevel::Warning), 4);
   EXPECT_TRUE(q.save());
 }
 
 TEST_F(PrefsTest, FloatsReadBackExactly) {
-  std::vector<float> values = {0.1f,    1.0f / 3.0f, 2.0f / 3.0f, 1.5f,     -0.0f,   0.0f,
-                               FLT_MIN, FLT_MAX,     -FLT_MAX,    FLT_EPSILON,
-                               std::numeric_limits<float>::denorm_min(), 16777215.0f, 1e-30f,
-                               3.4028234e38f, 123456.789f, std::nextafter(1.0f, 2.0f),
+  std::vector<float> values = {0.1f,
+                               1.0f / 3.0f,
+                               2.0f / 3.0f,
+                               1.5f,
+                               -0.0f,
+                               0.0f,
+                               FLT_MIN,
+                               FLT_MAX,
+                               -FLT_MAX,
+                               FLT_EPSILON,
+                               std::numeric_limits<float>::denorm_min(),
+                               16777215.0f,
+                               1e-30f,
+                               3.4028234e38f,
+                               123456.789f,
+                               std::nextafter(1.0f, 2.0f),
                                std::nextafter(0.1f, 1.0f)};
   // And a spread of bit patterns over all finite floats.
   std::uint32_t x = 2463534242u;
@@ -234,7 +258,7 @@ TEST_F(PrefsTest, FloatsReadBackExactly) {
 }
 
 // Files that are not the format: set aside untouched, one error naming the file, then the
-// backup if it is whole, else an empty store.
+// backup if it is whole (written back at once), else an empty store.
 TEST_F(PrefsTest, CorruptFileIsKeptAsideAndBackupUsed) {
   const std::string good = "{\"version\":1,\"ints\":{\"Level\":3},\"floats\":{\"Eyebonus\":2.5}}";
   struct Case {
@@ -267,11 +291,22 @@ TEST_F(PrefsTest, CorruptFileIsKeptAsideAndBackupUsed) {
       EXPECT_TRUE(logged(LogLevel::Error, file));
       EXPECT_EQ(p.get_int("Level"), with_backup ? 3 : 0);
       EXPECT_EQ(p.get_float("Eyebonus"), with_backup ? 2.5f : 0.0f);
-      EXPECT_FALSE(fs::exists(file));
       auto aside = corrupt_files();
       ASSERT_EQ(aside.size(), 1u);
       EXPECT_EQ(slurp(dir / aside[0]), c.text);
       EXPECT_TRUE(logged(LogLevel::Error, aside[0]));
+      // The player is told once, naming the kept copy.
+      const std::string notice = p.take_notice();
+      EXPECT_NE(notice.find("could not be read"), std::string::npos) << notice;
+      EXPECT_NE(notice.find(aside[0]), std::string::npos) << notice;
+      EXPECT_NE(notice.find(with_backup ? "the backup was used" : "a new game was started"), std::string::npos)
+          << notice;
+      EXPECT_TRUE(p.notice().empty());
+      // Restored values are on disk already: a game that quits now loses nothing.
+      EXPECT_EQ(fs::exists(file), with_backup);
+      if (with_backup) {
+        EXPECT_EQ(Prefs(file).source(), PrefsSource::File);
+      }
 
       // The next save writes a good file and leaves the kept copy alone.
       ASSERT_TRUE(p.save());
@@ -289,6 +324,17 @@ TEST_F(PrefsTest, CorruptBackupToo) {
   EXPECT_EQ(count_lines(LogLevel::Error), 1);
   EXPECT_TRUE(logged(LogLevel::Warning, "prefs.json.bak"));
   EXPECT_EQ(p.size(), 0u);
+
+  // With the file missing: an empty store, a warning, the backup left as it is.
+  fs::remove(file);
+  log_clear();
+  Prefs q(file + "2");
+  fs::rename(file + ".bak", file + "2.bak");
+  EXPECT_EQ(q.load(), PrefsSource::Missing);
+  EXPECT_EQ(count_lines(LogLevel::Error), 0);
+  EXPECT_TRUE(logged(LogLevel::Warning, "is missing and its backup"));
+  EXPECT_NE(q.notice().find("a new game was started"), std::string::npos);
+  EXPECT_EQ(slurp(file + "2.bak"), "{worse");
 }
 
 TEST_F(PrefsTest, OlderCorruptCopiesAreNeverReplaced) {
@@ -344,7 +390,8 @@ TEST_F(PrefsTest, BackupHoldsThePreviousSave) {
   EXPECT_EQ(Prefs(file).get_int("Level"), 2);
 }
 
-// If a corrupt file could not be moved aside, saving over it must not make it the backup.
+// If a corrupt file could not be moved aside, saving over it must not make it the backup, nor
+// lose its bytes: the save moves it aside.
 TEST_F(PrefsTest, CorruptFileNeverBecomesTheBackup) {
   const std::string good = "{\"version\":1,\"ints\":{\"Level\":2}}";
   spit(file, "garbage");
@@ -359,16 +406,26 @@ TEST_F(PrefsTest, CorruptFileNeverBecomesTheBackup) {
   ASSERT_TRUE(p.save());
   EXPECT_EQ(slurp(file + ".bak"), good);
   EXPECT_EQ(Prefs(file).get_int("Level"), 3);
+  ASSERT_EQ(corrupt_files().size(), 1u);
+  EXPECT_EQ(slurp(dir / corrupt_files()[0]), "garbage");
 }
 
-TEST_F(PrefsTest, UnreadableFileIsTreatedAsCorrupt) {
-  spit(file, "{\"version\":1,\"ints\":{\"Level\":2}}");
+// A regular file that could not be read whole is not corrupt: it is left alone and nothing is
+// written over it.
+TEST_F(PrefsTest, UnreadableFileIsRefusedNotSetAside) {
+  const std::string good = "{\"version\":1,\"ints\":{\"Level\":2}}";
+  spit(file, good);
   FailingFileSystem ffs;
   ffs.fail_nth(FileOp::Read, 1);
   Prefs p(file, ffs);
-  EXPECT_EQ(p.source(), PrefsSource::Empty);
-  EXPECT_TRUE(logged(LogLevel::Error, "cannot be read"));
-  ASSERT_EQ(corrupt_files().size(), 1u);  // the bytes are kept for whoever looks
+  EXPECT_EQ(p.source(), PrefsSource::Refused);
+  EXPECT_EQ(count_lines(LogLevel::Error), 1);
+  EXPECT_TRUE(logged(LogLevel::Error, "Input/output error"));
+  EXPECT_TRUE(corrupt_files().empty());
+  p.set_int("Level", 3);
+  EXPECT_FALSE(p.save());
+  EXPECT_EQ(count_lines(LogLevel::Error), 1);
+  EXPECT_EQ(slurp(file), good);
 }
 
 // Every step of a save made to fail in turn: save returns false with one error line, the file
@@ -378,11 +435,13 @@ TEST_F(PrefsTest, FailedSaveKeepsOldFileAndMemory) {
   struct Case {
     FileOp op;
     int nth;  // 1: the backup's step, 2: the new file's step
+    int error;
   };
   const std::vector<Case> cases = {
-      {FileOp::MakeDirs, 1},  {FileOp::OpenWrite, 1}, {FileOp::OpenWrite, 2}, {FileOp::Write, 1},
-      {FileOp::Write, 2},     {FileOp::Sync, 1},      {FileOp::Sync, 2},      {FileOp::Close, 1},
-      {FileOp::Close, 2},     {FileOp::Rename, 1},    {FileOp::Rename, 2},
+      {FileOp::MakeDirs, 1, EROFS}, {FileOp::OpenWrite, 1, EROFS}, {FileOp::OpenWrite, 2, EACCES},
+      {FileOp::Write, 1, ENOSPC},   {FileOp::Write, 2, ENOSPC},    {FileOp::Sync, 1, EIO},
+      {FileOp::Sync, 2, EIO},       {FileOp::Close, 1, EIO},       {FileOp::Close, 2, EDQUOT},
+      {FileOp::Rename, 1, EROFS},   {FileOp::Rename, 2, EXDEV},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(file_op_name(c.op)) + " #" + std::to_string(c.nth));
@@ -401,16 +460,21 @@ TEST_F(PrefsTest, FailedSaveKeepsOldFileAndMemory) {
     p.set_int("Level", 3);
     p.set_float("Eyebonus", 4.5f);
     ffs.fail_nth(c.op, c.nth);
+    ffs.set_error_code(c.error);
     log_clear();
     EXPECT_FALSE(p.save());
     EXPECT_EQ(ffs.failures(), 1);
     EXPECT_EQ(count_lines(LogLevel::Error), 1);
-    EXPECT_TRUE(logged(LogLevel::Error, file));
+    EXPECT_EQ(count_lines(LogLevel::Warning), 0);
+    // Names the file, says the save failed as a whole (not only its backup), and why.
+    EXPECT_TRUE(logged(LogLevel::Error, "Could not save preferences to " + file));
+    EXPECT_TRUE(logged(LogLevel::Error, std::strerror(c.error)));
+    EXPECT_TRUE(logged(LogLevel::Error, "keeps the previous save"));
     EXPECT_EQ(slurp(file), before);
     // The backup is either untouched or, when only the new file failed, the previous good file.
     std::string backup_now = slurp(file + ".bak");
     EXPECT_TRUE(backup_now == backup_before || backup_now == before);
-    EXPECT_EQ(names(), (std::vector<std::string>{"prefs.json", "prefs.json.bak"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"prefs.json", "prefs.json.bak", "prefs.json.lock"}));
     EXPECT_EQ(p.get_int("Level"), 3);
     EXPECT_EQ(p.get_float("Eyebonus"), 4.5f);
 
@@ -434,13 +498,311 @@ TEST_F(PrefsTest, FolderSyncFailureStillSaves) {
   EXPECT_EQ(Prefs(file).get_int("Level"), 2);
 }
 
-TEST_F(PrefsTest, StaleTemporaryFileIsReplaced) {
-  spit(file + ".tmp", "left by a crash");
-  Prefs p(file);
-  p.set_int("Level", 2);
-  ASSERT_TRUE(p.save());
+// Temporary files of saves that were killed are removed by the next start, but only by the
+// copy that holds the lock: another copy's save may be under way.
+TEST_F(PrefsTest, StaleTemporaryFilesAreRemovedAtStart) {
+  for (const char* n : {"prefs.json.tmp", "prefs.json.tmp-99-1", "prefs.json.bak.tmp-99-2"}) spit(dir / n, "left");
+  spit(dir / "prefs.json.tmpl", "only starts like ours");
+  spit(dir / "other.json.tmp-1-1", "another file's");
+  {
+    Prefs first(file);
+    EXPECT_EQ(names(), (std::vector<std::string>{"other.json.tmp-1-1", "prefs.json.lock", "prefs.json.tmpl"}));
+    spit(dir / "prefs.json.tmp-7-7", "a save of the first copy, under way");
+    Prefs second(file);
+    EXPECT_TRUE(second.in_use());
+    EXPECT_TRUE(fs::exists(dir / "prefs.json.tmp-7-7"));
+    first.set_int("Level", 2);
+    ASSERT_TRUE(first.save());
+  }
   EXPECT_EQ(Prefs(file).get_int("Level"), 2);
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"other.json.tmp-1-1", "prefs.json", "prefs.json.lock", "prefs.json.tmpl"}));
+}
+
+TEST_F(PrefsTest, MissingFileWithAWholeBackupIsRestoredAndWrittenBack) {
+  const std::string good = "{\"version\":1,\"ints\":{\"Level\":3}}";
+  spit(file + ".bak", good);
+  {
+    Prefs p(file);
+    EXPECT_EQ(p.source(), PrefsSource::Backup);
+    EXPECT_EQ(p.get_int("Level"), 3);
+    EXPECT_EQ(count_lines(LogLevel::Error), 0);
+    EXPECT_TRUE(logged(LogLevel::Warning, "is missing; restored from " + file + ".bak"));
+    EXPECT_NE(p.notice().find("the backup was used"), std::string::npos) << p.notice();
+  }  // the game quits before it saves
+  Prefs again(file);
+  EXPECT_EQ(again.source(), PrefsSource::File);
+  EXPECT_EQ(again.get_int("Level"), 3);
+  EXPECT_EQ(slurp(file + ".bak"), good);
+  EXPECT_TRUE(again.notice().empty());
+}
+
+// What a folder looks like, links not followed: to show that nothing was renamed or written.
+std::vector<std::string> snapshot(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    out.push_back(e.path().string().substr(dir.string().size()) + ":" +
+                  std::to_string(static_cast<int>(fs::symlink_status(e.path()).type())));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Anything that is not a regular file that could be read is refused: one error naming the path
+// and the reason, the values stay in memory, and nothing is renamed or written there.
+TEST_F(PrefsTest, OddThingsAtThePathAreRefusedAndLeftAlone) {
+  struct Case {
+    const char* name;
+    std::string (*make)(const fs::path& dir);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"folder",
+       [](const fs::path& d) {
+         fs::create_directories(d / "home" / "docs");
+         spit(d / "home" / "docs" / "letter.txt", "keep me");
+         return (d / "home").string();
+       },
+       "Is a directory"},
+      {"named pipe",
+       [](const fs::path& d) {
+         ::mkfifo((d / "pipe").c_str(), 0644);
+         return (d / "pipe").string();
+       },
+       "named pipe"},
+      {"socket",
+       [](const fs::path& d) {
+         int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un addr{};
+         addr.sun_family = AF_UNIX;
+         std::string p = (d / "sock").string();
+         std::strncpy(addr.sun_path, p.c_str(), sizeof addr.sun_path - 1);
+         ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+         ::close(fd);
+         return p;
+       },
+       "socket"},
+      // A link, so that a store that got this wrong renames the link and not /dev/full.
+      {"device",
+       [](const fs::path& d) {
+         fs::create_symlink("/dev/full", d / "full");
+         return (d / "full").string();
+       },
+       "device"},
+      {"link to a folder",
+       [](const fs::path& d) {
+         fs::create_directory(d / "saves");
+         fs::create_directory_symlink(d / "saves", d / "link");
+         return (d / "link").string();
+       },
+       "Is a directory"},
+      {"link loop",
+       [](const fs::path& d) {
+         fs::create_symlink(d / "b", d / "a");
+         fs::create_symlink(d / "a", d / "b");
+         return (d / "a").string();
+       },
+       "Too many levels of symbolic links"},
+      {"under a file",
+       [](const fs::path& d) {
+         spit(d / "plain", "x");
+         return (d / "plain" / "prefs.json").string();
+       },
+       "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& n : names()) fs::remove_all(dir / n);
+    const std::string path = c.make(dir);
+    const auto before = snapshot(dir);
+    log_clear();
+    ::alarm(20);  // a store that opens a pipe blocks for good: fail loudly instead
+    Prefs p(path);
+    ::alarm(0);
+    EXPECT_EQ(p.source(), PrefsSource::Refused);
+    EXPECT_TRUE(p.read_only());
+    EXPECT_EQ(count_lines(LogLevel::Error), 1);
+    EXPECT_TRUE(logged(LogLevel::Error, path));
+    EXPECT_TRUE(logged(LogLevel::Error, c.reason));
+    EXPECT_FALSE(p.notice().empty());
+    p.set_int("Level", 2);  // play goes on in memory
+    EXPECT_EQ(p.get_int("Level"), 2);
+    EXPECT_FALSE(p.save());
+    EXPECT_EQ(count_lines(LogLevel::Error), 1);
+    EXPECT_EQ(snapshot(dir), before);
+  }
+}
+
+// Root reads anything, so as root the check runs in a child that has given up root.
+TEST_F(PrefsTest, FileWithoutReadPermissionIsRefusedAndLeftAlone) {
+  const std::string good = "{\"version\":1,\"ints\":{\"Level\":2}}";
+  spit(file, good);
+  ASSERT_EQ(::chmod(file.c_str(), 0200), 0);
+  auto check = [&]() -> int {
+    log_clear();
+    Prefs p(file);
+    if (p.source() != PrefsSource::Refused) return 1;
+    if (count_lines(LogLevel::Error) != 1 || !logged(LogLevel::Error, "Permission denied")) return 2;
+    p.set_int("Level", 3);
+    if (p.save()) return 3;
+    return 0;
+  };
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);  // so that the child could write there if it wrongly tried
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+      ::_exit(check());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 100) GTEST_SKIP() << "running as root and cannot become another user";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  } else {
+    EXPECT_EQ(check(), 0);
+  }
+  ::chmod(file.c_str(), 0644);
+  EXPECT_EQ(slurp(file), good);
   EXPECT_EQ(names(), (std::vector<std::string>{"prefs.json"}));
+}
+
+// A second copy of the game on the same store reads it, says once that it is in use and never
+// writes; the first copy saves on.
+TEST_F(PrefsTest, SecondCopyFindsTheStoreInUseAndDoesNotSave) {
+  {
+    Prefs seed(file);
+    seed.set_int("Level", 1);
+    ASSERT_TRUE(seed.save());
+  }
+  const std::string saved = slurp(file);
+  Prefs first(file);
+  EXPECT_FALSE(first.in_use());
+  log_clear();
+  Prefs second(file);
+  EXPECT_TRUE(second.in_use());
+  EXPECT_EQ(second.source(), PrefsSource::File);
+  EXPECT_EQ(second.get_int("Level"), 1);
+  EXPECT_EQ(count_lines(LogLevel::Warning), 1);
+  EXPECT_TRUE(logged(LogLevel::Warning, "in use by another copy"));
+  EXPECT_NE(second.notice().find("Another copy"), std::string::npos);
+  second.set_int("Level", 9);
+  EXPECT_FALSE(second.save());
+  EXPECT_EQ(slurp(file), saved);
+
+  // The lock holds against other processes too.
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    log_set_echo(false);
+    Prefs other(file);
+    other.set_int("Level", 7);
+    ::_exit(other.in_use() && !other.save() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(slurp(file), saved);
+
+  first.set_int("Level", 2);
+  EXPECT_TRUE(first.save());
+  EXPECT_EQ(Prefs(file).get_int("Level"), 2);
+}
+
+// A file layer whose locks always succeed, as where the system has none, and that lets another
+// copy's whole save happen in the middle of the first write.
+struct InterleavingFileSystem : FailingFileSystem {
+  std::function<void()> during_write;
+  int lock(const std::string&) override { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
+  bool write(int handle, const void* data, std::size_t size) override {
+    if (auto f = std::exchange(during_write, nullptr)) f();
+    return FailingFileSystem::write(handle, data, size);
+  }
+};
+
+// Without the lock two copies still never share a temporary file (they once did: the second
+// truncated the first's and renamed it, and the first then wrote over the saved file).
+TEST_F(PrefsTest, CopiesWithoutALockDoNotShareTemporaryFiles) {
+  InterleavingFileSystem fa, fb;
+  Prefs a(file, fa), b(file, fb);
+  for (int j = 0; j < 50; ++j) a.set_int("key " + std::to_string(j), 1);
+  b.set_int("key 0", 2);
+  fa.during_write = [&] { EXPECT_TRUE(b.save()); };
+  EXPECT_TRUE(a.save());
+  EXPECT_EQ(count_lines(LogLevel::Error), 0);
+  Prefs c(file);
+  EXPECT_EQ(c.source(), PrefsSource::File);
+  EXPECT_EQ(c.size(), 50u);
+  EXPECT_EQ(c.get_int("key 49"), 1);
+}
+
+// Two copies saving in loops at once: a reader only ever finds a whole file.
+TEST_F(PrefsTest, ConcurrentCopiesNeverLeaveAPartialFile) {
+  {
+    Prefs seed(file);
+    seed.set_int("n", 0);
+    ASSERT_TRUE(seed.save());
+  }
+  std::vector<pid_t> kids;
+  for (int k = 0; k < 2; ++k) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      log_set_echo(false);
+      Prefs p(file);
+      for (int i = 0; i < 60; ++i) {
+        for (int j = 0; j < 50; ++j) p.set_int("key " + std::to_string(j), i);
+        p.save();
+      }
+      ::_exit(0);
+    }
+    kids.push_back(pid);
+  }
+  int reads = 0, bad = 0, running = 2;
+  while (running > 0) {
+    std::string text;
+    if (real_file_system().read_file(file, text) == ReadStatus::Ok) {
+      ++reads;
+      auto root = nlohmann::json::parse(text, nullptr, false);
+      if (!root.is_object() || !root.contains("version")) ++bad;
+    } else {
+      ++bad;  // a rename never leaves the name empty
+    }
+    for (pid_t& pid : kids)
+      if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == pid) pid = 0, --running;
+  }
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(bad, 0);
+}
+
+// A link at the path is written through: the link stays, the file it points to is replaced.
+TEST_F(PrefsTest, SaveWritesThroughASymbolicLink) {
+  fs::create_directories(dir / "real");
+  const fs::path target = dir / "real" / "store.json";
+  spit(target, "{\"version\":1,\"ints\":{\"Level\":1}}");
+  fs::create_symlink(target, file);
+  {
+    Prefs p(file);
+    EXPECT_EQ(p.get_int("Level"), 1);
+    p.set_int("Level", 2);
+    ASSERT_TRUE(p.save());
+  }
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(Prefs(target.string()).get_int("Level"), 2);
+  EXPECT_EQ(Prefs(target.string() + ".bak").get_int("Level"), 1);
+
+  // A relative link to a file that is not there yet: the first save makes it.
+  const fs::path second = dir / "second.json";
+  fs::create_symlink("real/new.json", second);
+  {
+    Prefs q(second.string());
+    EXPECT_EQ(q.source(), PrefsSource::Missing);
+    q.set_int("Level", 3);
+    ASSERT_TRUE(q.save());
+  }
+  EXPECT_TRUE(fs::is_symlink(second));
+  EXPECT_EQ(Prefs((dir / "real" / "new.json").string()).get_int("Level"), 3);
+  EXPECT_EQ(count_lines(LogLevel::Error), 0);
 }
 
 TEST(PrefsPath, DefaultPath) {
@@ -459,8 +821,8 @@ TEST(PrefsPath, DefaultPath) {
       {nullptr, "", "prefs.json"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Prefs::default_path_for(c.xdg, c.home), c.want) << (c.xdg ? c.xdg : "null") << " "
-                                                             << (c.home ? c.home : "null");
+    EXPECT_EQ(Prefs::default_path_for(c.xdg, c.home), c.want)
+        << (c.xdg ? c.xdg : "null") << " " << (c.home ? c.home : "null");
 }
 
 TEST(PrefsGlobal, DefaultIsInMemoryAndCanBeReplaced) {

@@ -1,0 +1,188 @@
+// "Menu": the scene the game opens on.
+//
+// Objects (roots in creation order; children indented):
+//   Main Camera     the view: 64 pixels per unit, so the title's art is drawn at twice its size
+//   menuSprite      the title picture: SpriteRenderer + Animator (bool "continue": the awake look)
+//   MenuAmbience    the wind, quietly
+//   Canvas          the controls
+//     Focus         the frame around the focused button (MenuControls moves it and stacks the
+//                   shown buttons below the title)
+//     Continue      Button + Label: cont(), then "BedRoom"; hidden by LoadMenu with nothing stored
+//     NewGame       Button + Label: ResetData(), then "BedRoom"
+//     Options       Button + Label: the options panel comes with its own work; logs for now
+//     Quit          Button + Label: desktop only, closes the game
+//     Hint          how to use the menu without a mouse
+//     StoreNotice   hidden: the place for the notice that the stored game could not be read
+//   LoadGame        LoadGame (menuSprite, conButton) and MenuControls
+#include "scenes/menu_scene.hpp"
+
+#include <memory>
+#include <string>
+
+#include "common/scene_names.hpp"
+#include "content/assets.hpp"
+#include "platform/anim/animator.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/render/render_components.hpp"
+#include "platform/render/ui.hpp"
+#include "play/load_game.hpp"
+#include "play/menu_controls.hpp"
+#include "play/scene_changer.hpp"
+
+namespace {
+
+// --- The menu's authored values ----------------------------------------------------------------
+
+// 720 px / (2 x 5.625) = 64 px per unit: the 32 px-per-unit title art doubled, pixel for pixel.
+constexpr float kViewHalfHeight = 5.625f;
+constexpr tw::Vec3 kTitlePosition{0, 2.3f, 0};
+// Buttons down the middle, below the title (canvas units from the centre, y up).
+constexpr float kFirstButtonY = -20;
+constexpr float kButtonStep = 62;
+constexpr tw::Vec2 kButtonSize{160, 48};
+constexpr tw::Vec2 kFocusSize{176, 60};
+constexpr float kAmbienceVolume = 0.35f;
+const tw::Color kBackground{0.03f, 0.035f, 0.055f, 1};
+const tw::Color kLabelColour{0.87f, 0.84f, 0.76f, 1};
+
+// The game closes from the menu on desktop; phones and browsers close it themselves.
+#if defined(__EMSCRIPTEN__) || defined(__ANDROID__)
+constexpr bool kHasQuit = false;
+#else
+constexpr bool kHasQuit = true;
+#endif
+
+// --- helpers -------------------------------------------------------------------------------------
+
+tw::AnimatorControllerRef title_animation() {
+  auto c = std::make_shared<tw::AnimatorController>();
+  c->name = "menu";
+  c->params = {{"continue", tw::AnimParamType::Bool}};
+  for (const char* look : {"menu_title", "menu_title_continue"}) {
+    tw::AnimState st;
+    st.name = look == std::string("menu_title") ? "title" : "continue";
+    st.frames = tw::content::frames(look);
+    st.fps = tw::content::frames_fps(look);
+    st.loop = true;
+    c->states.push_back(st);
+  }
+  tw::AnimTransition awake{"title", "continue", {{"continue", tw::AnimConditionMode::If}}};
+  tw::AnimTransition asleep{"continue", "title", {{"continue", tw::AnimConditionMode::IfNot}}};
+  c->transitions = {awake, asleep};
+  return c;
+}
+
+tw::RectTransform& place(tw::GameObject& go, tw::Vec2 centre, tw::Vec2 size) {
+  auto& r = go.add_component<tw::RectTransform>();
+  r.anchor_min = r.anchor_max = {0.5f, 0.5f};
+  r.anchored_position = centre;
+  r.size_delta = size;
+  return r;
+}
+
+tw::Text& label(tw::Scene& s, tw::GameObject& parent, const std::string& text, float size, tw::Color colour) {
+  tw::GameObject& go = s.create_object("Label", &parent);
+  auto& r = go.add_component<tw::RectTransform>();
+  r.anchor_min = {0, 0};
+  r.anchor_max = {1, 1};
+  r.size_delta = {0, 0};
+  auto& t = go.add_component<tw::Text>();
+  t.text = text;
+  t.font_size = size;
+  t.color = colour;
+  return t;
+}
+
+tw::Button& button(tw::Scene& s, tw::GameObject& canvas, const char* name, const char* caption, int row) {
+  tw::GameObject& go = s.create_object(name, &canvas);
+  place(go, {0, kFirstButtonY - kButtonStep * static_cast<float>(row)}, kButtonSize);
+  go.add_component<tw::Image>().sprite = tw::content::sprite("button");
+  auto& b = go.add_component<tw::Button>();
+  label(s, go, caption, 26, kLabelColour);
+  return b;
+}
+
+void build_menu(tw::Scene& s) {
+  tw::GameObject& camGo = s.create_object("Main Camera");
+  camGo.transform().set_position({0, 0, -10});
+  auto& cam = camGo.add_component<tw::Camera>();
+  cam.orthographic_size = kViewHalfHeight;
+  cam.background = kBackground;
+
+  tw::GameObject& title = s.create_object("menuSprite");
+  title.transform().set_position(kTitlePosition);
+  auto& picture = title.add_component<tw::SpriteRenderer>();
+  picture.sprite = tw::content::sprite("menu_title");
+  picture.lit = false;
+  title.add_component<tw::Animator>().controller = title_animation();
+
+  tw::GameObject& ambience = s.create_object("MenuAmbience");
+  auto& wind = ambience.add_component<tw::AudioSource>();
+  wind.clip = tw::content::clip("wind_loop");
+  wind.loop = true;
+  wind.volume = kAmbienceVolume;
+  wind.play_on_awake = true;
+
+  tw::GameObject& canvasGo = s.create_object("Canvas");
+  canvasGo.add_component<tw::Canvas>();
+
+  tw::GameObject& focus = s.create_object("Focus", &canvasGo);
+  place(focus, {0, kFirstButtonY}, kFocusSize);
+  auto& ring = focus.add_component<tw::Image>();
+  ring.sprite = tw::content::sprite("menu_focus");
+  ring.raycast_target = false;
+
+  int row = 0;
+  tw::Button& cont = button(s, canvasGo, "Continue", "Continue", row++);
+  tw::Button& fresh = button(s, canvasGo, "NewGame", "New game", row++);
+  tw::Button& options = button(s, canvasGo, "Options", "Options", row++);
+  tw::Button* quit = kHasQuit ? &button(s, canvasGo, "Quit", "Quit", row++) : nullptr;
+
+  tw::GameObject& hint = s.create_object("Hint", &canvasGo);
+  place(hint, {0, -330}, {900, 30});
+  label(s, hint, "Up / Down or W / S to choose, Enter to press", 18, {0.55f, 0.56f, 0.6f, 1});
+
+  // The notice that the stored game could not be read goes here, once the store can say so.
+  tw::GameObject& notice = s.create_object("StoreNotice", &canvasGo);
+  place(notice, {0, 320}, {1000, 40});
+  label(s, notice, "", 20, {0.9f, 0.75f, 0.5f, 1});
+  notice.set_active(false);
+
+  tw::GameObject& menuGo = s.create_object("LoadGame");
+  auto& menu = menuGo.add_component<LoadGame>();
+  menu.menuSprite = &title;
+  menu.conButton = &cont.game_object();
+  auto& controls = menuGo.add_component<MenuControls>();
+  controls.focusFrame = &focus;
+  controls.firstY = kFirstButtonY;
+  controls.step = kButtonStep;
+  for (tw::Button* b : {&cont, &fresh, &options, quit})
+    if (b) controls.buttons.emplace_back(&b->game_object());
+
+  // The controls' bindings: each scene change goes once, through the fade.
+  tw::Ref<LoadGame> game = &menu;
+  tw::Ref<MenuControls> leaving = &controls;
+  cont.add_listener([game, leaving] {
+    if (!game || !leaving || !leaving->Leave()) return;
+    game->cont();
+    SceneChanger::ChangeScene(scene_names::kBedRoom);
+  });
+  fresh.add_listener([game, leaving] {
+    if (!game || !leaving || !leaving->Leave()) return;
+    game->ResetData();
+    SceneChanger::ChangeScene(scene_names::kBedRoom);
+  });
+  options.add_listener([] { tw::log("Options: the options panel is not built yet"); });
+  if (quit)
+    quit->add_listener([leaving] {
+      if (!leaving || !leaving->Leave()) return;
+      tw::log("Menu: quit");
+      if (tw::Engine* e = tw::Engine::current()) e->request_quit();
+    });
+}
+
+}  // namespace
+
+void register_menu_scene(tw::Engine& engine) { engine.register_scene(scene_names::kMenu, build_menu); }

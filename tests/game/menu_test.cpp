@@ -1,0 +1,238 @@
+// The main menu on the real runtime: what it shows for the stored game, what its start stores,
+// the new game and continue controls, and its keys, mouse and touch.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/anim/animator.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/prefs.hpp"
+#include "platform/core/scene_fade.hpp"
+#include "platform/render/ui.hpp"
+#include "play/load_game.hpp"
+#include "play/menu_controls.hpp"
+#include "scenes/menu_scene.hpp"
+#include "scenes/placeholder_scenes.hpp"
+
+namespace {
+
+struct Menu : ::testing::Test {
+  tw::Engine engine;
+  std::string path;
+  std::unique_ptr<tw::Prefs> store;
+
+  void SetUp() override {
+    tw::log_set_echo(false);
+    path =
+        ::testing::TempDir() + "menu_test_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
+    std::remove(path.c_str());
+    store = std::make_unique<tw::Prefs>(path);
+    tw::set_prefs(store.get());
+    register_placeholder_scenes(engine);
+    register_menu_scene(engine);
+    engine.register_scene("BedRoom", [](tw::Scene&) {});  // where the menu leads; its own tests are elsewhere
+    tw::log_clear();
+  }
+  void TearDown() override {
+    tw::set_prefs(nullptr);
+    std::remove(path.c_str());
+    std::remove((path + ".bak").c_str());
+  }
+  void open_menu() {
+    ASSERT_TRUE(engine.load_now("Menu"));
+    frames(2);
+  }
+  void frames(int n) { engine.run_frames(n, 1.0 / 60.0); }
+  void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
+  tw::GameObject* find(const char* name) { return engine.scene()->find(name, true); }
+  LoadGame& menu() { return *find("LoadGame")->get_component<LoadGame>(); }
+  MenuControls& controls() { return *find("LoadGame")->get_component<MenuControls>(); }
+  std::string focused() { return controls().buttons[static_cast<std::size_t>(controls().focused)]->name; }
+  void tap(tw::Key k) {
+    engine.input().push_key(k, true);
+    frames(1);
+    engine.input().push_key(k, false);
+    frames(1);
+  }
+  tw::Vec2 centre_of(const char* name) {
+    tw::Rect r;
+    EXPECT_TRUE(tw::ui::screen_rect_of(*find(name), r));
+    return {r.x + r.w / 2, r.y + r.h / 2};
+  }
+  bool logged(const std::string& part, tw::LogLevel level) const {
+    for (const auto& l : tw::log_lines())
+      if (l.level == level && l.text.find(part) != std::string::npos) return true;
+    return false;
+  }
+  // What a fresh read of the file holds: what the menu saved.
+  int on_disk(const char* key) const { return tw::Prefs(path).get_int(key, -1); }
+};
+
+TEST_F(Menu, FreshStoreHidesContinueAndStoresItsStart) {
+  engine.time().set_target_frame_rate(60);
+  open_menu();
+  EXPECT_TRUE(logged("There is no save data!", tw::LogLevel::Warning));
+  EXPECT_FALSE(find("Continue")->active_self());
+  EXPECT_TRUE(find("NewGame")->active_in_hierarchy());
+  EXPECT_EQ(menu().currentLevel, 1);
+  EXPECT_EQ(engine.time().target_frame_rate(), 300);
+  EXPECT_EQ(on_disk("fps"), 1);
+  EXPECT_EQ(on_disk("Started"), 1);
+  EXPECT_EQ(on_disk("Level"), -1);  // the start stores no night
+  EXPECT_EQ(focused(), "NewGame");  // the hidden button cannot hold the focus
+}
+
+// What each stored night shows; a night outside 1-4 shows the nearest one, with a warning.
+TEST_F(Menu, StoredNightDecidesContinueAndTheLook) {
+  const struct {
+    int stored;
+    bool continues;
+    int shown;
+    bool warned;
+  } cases[] = {{1, false, 1, false}, {2, true, 2, false}, {4, true, 4, false},
+               {0, false, 1, true},  {7, true, 4, true},  {-3, false, 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    tw::log_clear();
+    store->set_int("Level", c.stored);
+    open_menu();
+    EXPECT_EQ(find("Continue")->active_self(), c.continues);
+    EXPECT_EQ(menu().currentLevel, c.shown);
+    auto* look = find("menuSprite")->get_component<tw::Animator>();
+    EXPECT_EQ(look->get_bool("continue"), c.continues);
+    EXPECT_EQ(look->current_state(), c.continues ? "continue" : "title");
+    EXPECT_EQ(logged("outside 1-4", tw::LogLevel::Warning), c.warned);
+    EXPECT_FALSE(logged("There is no save data!", tw::LogLevel::Warning));
+    EXPECT_EQ(store->get_int("Level"), c.stored);  // shown, not rewritten
+    EXPECT_EQ(focused(), c.continues ? "Continue" : "NewGame");
+  }
+}
+
+TEST_F(Menu, ResetStartsNightOneAndLeavesContinueShownUntilTheMenuIsLoadedAgain) {
+  store->set_int("Level", 3);
+  store->set_int("Souls", 20);
+  store->set_int("Axe", 3);
+  store->set_float("Eyebonus", 6);
+  store->set_float("Sprintbonus", 2.5f);
+  store->set_int("DogsKilled", 4);
+  store->set_int("PFx", 1);
+  open_menu();
+  ASSERT_TRUE(find("Continue")->active_self());
+  menu().ResetData();
+  EXPECT_TRUE(logged("Data reset complete", tw::LogLevel::Plain));
+  EXPECT_EQ(menu().currentLevel, 1);
+  EXPECT_EQ(on_disk("Level"), 1);
+  EXPECT_EQ(on_disk("Souls"), 0);
+  EXPECT_EQ(on_disk("Started"), 1);
+  EXPECT_EQ(store->get_int("Axe"), 1);
+  EXPECT_FLOAT_EQ(store->get_float("Eyebonus"), 2.0f);
+  EXPECT_FLOAT_EQ(store->get_float("Sprintbonus"), 2.5f);  // left as it was
+  EXPECT_EQ(store->get_int("DogsKilled"), 4);
+  EXPECT_EQ(store->get_int("PFx"), 1);
+  frames(3);
+  EXPECT_TRUE(find("Continue")->active_self());
+  open_menu();
+  EXPECT_FALSE(find("Continue")->active_self());
+}
+
+TEST_F(Menu, KeysMoveTheFocusOverTheShownButtonsAndWrapAround) {
+  store->set_int("Level", 2);
+  open_menu();
+  EXPECT_EQ(focused(), "Continue");
+  tap(tw::Key::Down);
+  EXPECT_EQ(focused(), "NewGame");
+  tap(tw::Key::S);
+  EXPECT_EQ(focused(), "Options");
+  tap(tw::Key::W);
+  tap(tw::Key::Up);
+  EXPECT_EQ(focused(), "Continue");
+  tap(tw::Key::Up);  // wraps to the last one
+  EXPECT_EQ(focused(), controls().buttons.back()->name);
+  // The focus frame sits on the focused button.
+  tw::Vec2 frame = centre_of("Focus"), target = centre_of(focused().c_str());
+  EXPECT_NEAR(frame.x, target.x, 0.5f);
+  EXPECT_NEAR(frame.y, target.y, 0.5f);
+
+  // A mouse moving over a button takes the focus there.
+  engine.input().push_mouse_move(centre_of("Options"));
+  frames(1);
+  EXPECT_EQ(focused(), "Options");
+
+  store->delete_key("Level");
+  open_menu();
+  tap(tw::Key::Up);
+  tap(tw::Key::Up);
+  tap(tw::Key::Up);
+  EXPECT_EQ(focused(), "NewGame");  // the hidden Continue is skipped
+}
+
+// Each way of pressing New game resets the store and reaches the home scene through the fade.
+TEST_F(Menu, NewGameByKeysMouseOrTouchReachesHome) {
+  for (const char* how : {"keys", "mouse", "touch"}) {
+    SCOPED_TRACE(how);
+    store->set_int("Level", 3);
+    store->set_int("Souls", 8);
+    open_menu();
+    tw::log_clear();
+    const std::string way = how;
+    if (way == "keys") {
+      tap(tw::Key::Down);
+      ASSERT_EQ(focused(), "NewGame");
+      tap(tw::Key::Enter);
+    } else if (way == "mouse") {
+      engine.input().push_mouse_move(centre_of("NewGame"));
+      engine.input().push_mouse_button(true);
+      frames(2);
+      engine.input().push_mouse_button(false);
+      frames(1);
+    } else {
+      engine.input().push_touch(0, centre_of("NewGame"), tw::TouchPhase::Began);
+      frames(2);
+      engine.input().push_touch(0, centre_of("NewGame"), tw::TouchPhase::Ended);
+      frames(1);
+    }
+    EXPECT_TRUE(logged("Data reset complete", tw::LogLevel::Plain));
+    EXPECT_TRUE(tw::scene_fade().fading_out());
+    EXPECT_EQ(store->get_int("Level"), 1);
+    EXPECT_EQ(store->get_int("Souls"), 0);
+    seconds(1.05);
+    EXPECT_EQ(engine.scene_name(), "BedRoom");
+    seconds(1.1);
+    EXPECT_FALSE(tw::scene_fade().busy());
+  }
+}
+
+// The menu leaves once: a second press during the fade cannot wipe the night it continues.
+TEST_F(Menu, ContinueKeepsTheNightAndLaterPressesAreRefused) {
+  store->set_int("Level", 3);
+  open_menu();
+  tap(tw::Key::Enter);  // Continue has the focus
+  EXPECT_TRUE(controls().left);
+  EXPECT_EQ(on_disk("Started"), 1);
+  find("NewGame")->get_component<tw::Button>()->click();
+  tap(tw::Key::Down);
+  tap(tw::Key::Enter);
+  EXPECT_FALSE(logged("Data reset complete", tw::LogLevel::Plain));
+  seconds(1.05);
+  EXPECT_EQ(engine.scene_name(), "BedRoom");
+  EXPECT_EQ(store->get_int("Level"), 3);
+}
+
+TEST_F(Menu, OptionsOnlyLogsAndQuitAsksTheProgramToClose) {
+  open_menu();
+  find("Options")->get_component<tw::Button>()->click();
+  EXPECT_TRUE(logged("Options:", tw::LogLevel::Plain));
+  EXPECT_FALSE(controls().left);
+  EXPECT_FALSE(tw::scene_fade().busy());
+  tw::GameObject* quit = find("Quit");
+  ASSERT_NE(quit, nullptr);  // a desktop build
+  EXPECT_FALSE(engine.quit_requested());
+  quit->get_component<tw::Button>()->click();
+  EXPECT_TRUE(engine.quit_requested());
+  EXPECT_FALSE(tw::scene_fade().busy());
+}
+
+}  // namespace
