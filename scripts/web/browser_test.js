@@ -138,6 +138,31 @@ async function uiCentre(page, name) {
   return toPage(page, x + w / 2, y + h / 2);
 }
 
+// The game's picture as the phone shows it, in device pixels, without the bars around it.
+async function picture(page, name) {
+  const a = await toPage(page, 0, 0);
+  const b = await toPage(page, kLogicalW, kLogicalH);
+  await page.screenshot({
+    path: path.join(shots, name), clip: { x: a.x, y: a.y, width: b.x - a.x, height: b.y - a.y },
+  });
+}
+
+// Work per frame over the next `ms` (median and 99th percentile) and the frames run a second.
+async function frameFigures(page, ms) {
+  return page.evaluate(async (ms) => {
+    Module._tw_frame_reset();
+    const f0 = Module._tw_frames();
+    const t0 = performance.now();
+    await new Promise((done) => setTimeout(done, ms));
+    return {
+      fps: ((Module._tw_frames() - f0) * 1000) / (performance.now() - t0),
+      medianMs: Module._tw_frame_ms(0.5),
+      p99Ms: Module._tw_frame_ms(0.99),
+      samples: Module._tw_frame_samples(),
+    };
+  }, ms);
+}
+
 async function active(page, object) {
   const out = await consoleRun(page, `expect-active ${object} true`);
   return /exit 0$/.test(out);
@@ -208,7 +233,7 @@ async function main() {
   const figures = {};
   try {
     const context = await browser.newContext({
-      viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+      viewport: { width: 390, height: 844 }, deviceScaleFactor: Number(process.env.PHONE_DPR || 3), isMobile: true, hasTouch: true,
     });
     const page = await context.newPage();
     const logs = [];
@@ -257,8 +282,8 @@ async function main() {
 
     // The menu.
     await waitForScene(page, 'Menu', 20000);
-    await sleep(1500);
-    await page.screenshot({ path: path.join(shots, 'web_menu.png') });
+    figures.menu = await frameFigures(page, 3000);
+    await picture(page, 'web_menu.png');
     const newGame = await waitFor('the New game button', 10000, () => uiCentre(page, 'NewGame'));
 
     // A phone starts audio suspended: make it so here (headless Chromium may not), and let the
@@ -299,14 +324,15 @@ async function main() {
       const [timer] = await readNumbers(page, 'DayNight', 'DayNightCycle', 'timer');
       return timer >= duration;
     });
+    // The writer's message names the bed's offer; its button does the rest.
     const bedOffered = async () =>
       (await active(page, 'HomeUI/ActionButton')) &&
-      /bed/i.test(await readText(page, 'HomeUI/ActionButton/ActionButtonText', 'Text', 'text'));
+      /Go to bed/.test(await readText(page, 'MessageText', 'Text', 'text'));
     const reached = await walkTowards(page, finger, origin, reach, { x: bedX, y: bedY }, 0.2, 20000, bedOffered);
     const offered = await waitFor('the bed button', 5000, bedOffered).catch(() => false);
     check('after nightfall the bed offers sleep', reached && offered);
     await sleep(600);
-    await page.screenshot({ path: path.join(shots, 'web_home.png') });
+    await picture(page, 'web_home.png');
     const sleepButton = await uiCentre(page, 'HomeUI/ActionButton');
     await page.touchscreen.tap(sleepButton.x, sleepButton.y);
 
@@ -314,26 +340,12 @@ async function main() {
     await waitForScene(page, 'DayStatus', 15000);
     await waitForScene(page, 'Gameplay', 30000);
     check('the first night is reached', /exit 0$/.test(await consoleRun(page, 'expect-pref Level == 1')));
-    await sleep(12000);  // past the fade-in, and ten seconds of frames for the figures
-    await page.screenshot({ path: path.join(shots, 'web_night.png') });
-    Object.assign(figures, await page.evaluate(async () => {
-      // Frames the browser showed in two seconds, beside the game's own work per frame.
-      let n = 0;
-      const t0 = performance.now();
-      await new Promise((done) => {
-        const step = () => (++n, performance.now() - t0 < 2000 ? requestAnimationFrame(step) : done());
-        requestAnimationFrame(step);
-      });
-      return {
-        fps: (n * 1000) / (performance.now() - t0),
-        frameMedianMs: Module._tw_frame_ms(0.5),
-        frameP99Ms: Module._tw_frame_ms(0.99),
-        frameSamples: Module._tw_frame_samples(),
-      };
-    }));
-    check('the night runs', figures.frameSamples >= 300 && figures.fps > 5,
-      `${figures.fps.toFixed(1)} frames a second, work per frame median ${figures.frameMedianMs.toFixed(2)} ms, ` +
-      `p99 ${figures.frameP99Ms.toFixed(2)} ms`);
+    await sleep(3000);  // past the fade-in
+    figures.night = await frameFigures(page, 8000);
+    await picture(page, 'web_night.png');
+    const n = figures.night;
+    check('the night runs', n.samples >= 60 && n.fps > 10,
+      `${n.fps.toFixed(1)} frames a second, work per frame median ${n.medianMs.toFixed(2)} ms, p99 ${n.p99Ms.toFixed(2)} ms`);
 
     // A reload finds the store in the browser's storage.
     await waitFor('the saves copied to the browser storage', 10000,
@@ -353,7 +365,7 @@ async function main() {
     server.close();
   }
   for (const f of ['wasm', 'data', 'js']) figures[f + 'Bytes'] = fs.statSync(path.join(site, 'totemwood.' + f)).size;
-  fs.writeFileSync(path.join(shots, 'web_figures.json'), JSON.stringify(figures, null, 2) + '\n');
+  fs.writeFileSync(path.join(site, 'web_figures.json'), JSON.stringify(figures, null, 2) + '\n');
   console.log('figures: ' + JSON.stringify(figures));
 }
 

@@ -2,7 +2,7 @@
 
 #ifndef __EMSCRIPTEN__
 
-void tw::app::web_page_attach(Engine*, const WindowLoop*) {}
+void tw::app::web_page_attach(Engine*, WindowLoop*) {}
 
 #else
 #include <emscripten.h>
@@ -17,10 +17,10 @@ void tw::app::web_page_attach(Engine*, const WindowLoop*) {}
 
 namespace {
 tw::Engine* g_engine = nullptr;
-const tw::app::WindowLoop* g_loop = nullptr;
+tw::app::WindowLoop* g_loop = nullptr;
 }  // namespace
 
-void tw::app::web_page_attach(Engine* engine, const WindowLoop* loop) {
+void tw::app::web_page_attach(Engine* engine, WindowLoop* loop) {
   g_engine = engine;
   g_loop = loop;
 }
@@ -69,6 +69,11 @@ EMSCRIPTEN_KEEPALIVE double tw_frames() { return g_engine ? static_cast<double>(
 // Work time of the kept frames at a fraction (0.5 the median, 0.99 the 99th percentile), in ms.
 EMSCRIPTEN_KEEPALIVE double tw_frame_ms(double fraction) {
   return g_loop ? g_loop->frame_times().percentile(fraction) : 0;
+}
+
+// Forgets the kept frame times, so the next figures cover only what follows.
+EMSCRIPTEN_KEEPALIVE void tw_frame_reset() {
+  if (g_loop) g_loop->frame_times_reset();
 }
 
 EMSCRIPTEN_KEEPALIVE double tw_frame_samples() {

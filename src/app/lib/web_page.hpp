@@ -13,6 +13,6 @@ class WindowLoop;
 
 // The engine and loop the exported functions read; both must outlive the page (they do: the
 // browser's main loop keeps them alive until the page closes).
-void web_page_attach(Engine* engine, const WindowLoop* loop);
+void web_page_attach(Engine* engine, WindowLoop* loop);
 
 }  // namespace tw::app

@@ -36,6 +36,7 @@ class WindowLoop {
   void handle_event(const SDL_Event& e);
   bool quit_requested() const { return quit_; }
   const FrameTimes& frame_times() const { return times_; }
+  void frame_times_reset() { times_ = {}; }
 
  private:
   Vec2 to_logical(float window_x, float window_y) const;
