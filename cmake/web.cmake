@@ -26,20 +26,42 @@ add_link_options(-fexceptions)
 set(TW_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
 set(TW_WEB_FONT_DIR /usr/share/fonts/truetype/dejavu CACHE PATH "Where the DejaVu Sans faces are")
 
+# The four faces, cut down to the characters the game can show (Latin, punctuation, arrows and
+# a few symbol blocks): 2.7 MB of fonts become about 0.6 MB to download. Without Debian's
+# fontTools the whole faces go in.
+set(TW_WEB_FONT_CHARS "U+0020-007E,U+00A0-017F,U+2000-206F,U+20AC,U+2190-21FF,U+2200-22FF,U+25A0-25FF,U+2600-26FF")
+execute_process(COMMAND /usr/bin/python3 -c "import fontTools.subset" RESULT_VARIABLE tw_no_fonttools
+  OUTPUT_QUIET ERROR_QUIET)
+
 # Turns the program into the page: totemwood.html, .js, .wasm and .data (data/ and the fonts,
 # loaded before main starts; the text layer looks for fonts in /data/fonts).
 function(tw_web_page target)
-  set_target_properties(${target} PROPERTIES SUFFIX ".html")
   # SHELL: keeps the repeated --preload-file from being folded into one.
   set(preload "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data")
+  set(fonts)
   foreach(face DejaVuSans DejaVuSans-Bold DejaVuSans-Oblique DejaVuSans-BoldOblique)
-    list(APPEND preload "SHELL:--preload-file ${TW_WEB_FONT_DIR}/${face}.ttf@/data/fonts/${face}.ttf")
+    set(font ${TW_WEB_FONT_DIR}/${face}.ttf)
+    if(tw_no_fonttools EQUAL 0)
+      set(cut ${CMAKE_BINARY_DIR}/web_fonts/${face}.ttf)
+      add_custom_command(OUTPUT ${cut} DEPENDS ${font}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/web_fonts
+        COMMAND /usr/bin/python3 -m fontTools.subset ${font} --unicodes=${TW_WEB_FONT_CHARS}
+                --layout-features=* --output-file=${cut}
+        VERBATIM)
+      set(font ${cut})
+    endif()
+    list(APPEND fonts ${font})
+    list(APPEND preload "SHELL:--preload-file ${font}@/data/fonts/${face}.ttf")
   endforeach()
+  add_custom_target(${target}_fonts DEPENDS ${fonts})
+  add_dependencies(${target} ${target}_fonts)
+  set_target_properties(${target} PROPERTIES SUFFIX ".html")
   target_link_options(${target} PRIVATE
     -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMINIFY_HTML=0 -lopenal -lidbfs.js
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXPORTED_RUNTIME_METHODS=UTF8ToString,allocateUTF8
     "SHELL:--shell-file ${TW_WEB_DIR}/shell.html" "SHELL:--pre-js ${TW_WEB_DIR}/pre.js" ${preload})
-  # Relink when the page's own files or the data change.
+  # Relink when the page's own files, the data or the fonts change.
   file(GLOB_RECURSE data_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${TW_WEB_DIR}/shell.html ${TW_WEB_DIR}/pre.js ${data_files})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${TW_WEB_DIR}/shell.html ${TW_WEB_DIR}/pre.js
+    ${data_files} ${fonts})
 endfunction()

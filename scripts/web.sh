@@ -37,7 +37,7 @@ need() {
   # shellcheck disable=SC2086
   $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
 }
-need emscripten cmake ninja-build dpkg-dev fonts-dejavu-core python3
+need emscripten cmake ninja-build dpkg-dev fonts-dejavu-core python3 python3-fonttools
 [ "$mode" = test ] && need chromium npm
 
 # emcc runs its JavaScript tools on node with Debian's node modules; a node from elsewhere does

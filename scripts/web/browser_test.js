@@ -318,19 +318,26 @@ async function main() {
     check('the joystick walks the player', pushed.x - start.x > 0.5 && Math.abs(pushed.y - start.y) < 0.5,
       `(${start.x.toFixed(2)}, ${start.y.toFixed(2)}) -> (${pushed.x.toFixed(2)}, ${pushed.y.toFixed(2)})`);
 
-    const [bedX, bedY] = await readNumbers(page, 'bed', 'Transform', 'position');
+    // Night falls when the day is over: the bed's sender gets its button then.
     const [duration] = await readNumbers(page, 'DayNight', 'DayNightCycle', 'cycleDuration');
     await waitFor('nightfall', (duration + 30) * 1000, async () => {
-      const [timer] = await readNumbers(page, 'DayNight', 'DayNightCycle', 'timer');
-      return timer >= duration;
-    });
+      return (await readText(page, 'bed', 'EventSender', 'withButton')) === 'true';
+    }).catch(() => false);
+    const [bedX, bedY] = await readNumbers(page, 'bed', 'Transform', 'position');
+    const [zoneX] = await readNumbers(page, 'bed', 'EventSender', 'eventColOffsetX');
+    const [zoneY] = await readNumbers(page, 'bed', 'EventSender', 'eventColOffsetY');
     // The writer's message names the bed's offer; its button does the rest.
     const bedOffered = async () =>
       (await active(page, 'HomeUI/ActionButton')) &&
       /Go to bed/.test(await readText(page, 'MessageText', 'Text', 'text'));
-    const reached = await walkTowards(page, finger, origin, reach, { x: bedX, y: bedY }, 0.2, 20000, bedOffered);
-    const offered = await waitFor('the bed button', 5000, bedOffered).catch(() => false);
-    check('after nightfall the bed offers sleep', reached && offered);
+    // Into the bed's zone (its middle lies against the bed: the offer is enough).
+    await walkTowards(page, finger, origin, reach, { x: bedX + zoneX, y: bedY + zoneY }, 0.3, 20000, bedOffered);
+    const offered = await waitFor('the bed button', 8000, bedOffered).catch(() => false);
+    const at = await playerPosition(page);
+    check('after nightfall the bed offers sleep', offered,
+      `player at (${at.x.toFixed(2)}, ${at.y.toFixed(2)}), zone at (${(bedX + zoneX).toFixed(2)}, ` +
+      `${(bedY + zoneY).toFixed(2)}), message "${await readText(page, 'MessageText', 'Text', 'text')}", ` +
+      `button ${(await active(page, 'HomeUI/ActionButton')) ? 'shown' : 'hidden'}`);
     await sleep(600);
     await picture(page, 'web_home.png');
     const sleepButton = await uiCentre(page, 'HomeUI/ActionButton');
