@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds the web build's libraries from Debian's own source packages with Debian's emscripten:
-# SDL2, Box2D, FreeType, SDL2_ttf, SDL2_image and nlohmann-json, installed as static libraries into one prefix.
-# Each library is built once: a stamp in the prefix marks it done, so later builds skip it
-# (delete build-web/deps/ to start over). Usage: [AS_ROOT=sudo] deps.sh DEPS_DIR
+# SDL2, Box2D, FreeType, SDL2_ttf, SDL2_image and nlohmann-json, installed as static libraries
+# into one prefix. Each library is built once: a stamp in the prefix marks it done, so later
+# builds skip it (delete build-web/deps/ to start over). Usage: [AS_ROOT=sudo] deps.sh DEPS_DIR
 set -eu
 as_root=${AS_ROOT:-}
 deps=$(realpath -m "$1")
@@ -12,9 +12,21 @@ prefix=$deps/prefix
 mkdir -p "$src" "$work" "$prefix"
 jobs=$(scripts/jobs.sh)
 
+patches=$(pwd)/scripts/web/patches
+
+# What a library's build is made of beyond its source package: our patches for it
+# (scripts/web/patches/LIB-*.patch). A build stamped with another sum is built again.
+patch_sum() {
+  cat "$patches/$1"-*.patch 2>/dev/null | cksum | cut -d ' ' -f 1
+}
+
+built() {
+  [ -f "$prefix/.built-$1" ] && [ "$(cat "$prefix/.built-$1")" = "$(patch_sum "$1")" ]
+}
+
 all_built() {
   for lib in sdl2 box2d freetype sdl2_ttf sdl2_image nlohmann_json; do
-    [ -f "$prefix/.built-$lib" ] || return 1
+    built "$lib" || return 1
   done
 }
 all_built && exit 0
@@ -55,12 +67,23 @@ fetch() {
   echo "$src/$name"
 }
 
-# Configures, builds and installs one CMake project into the prefix: build NAME SOURCE ARGS...
+# Configures, builds and installs one CMake project into the prefix, from a source package
+# with our patches applied: build LIB PACKAGE ARGS...
 build() {
   lib=$1
-  dir=$2
+  package=$2
   shift 2
-  [ -f "$prefix/.built-$lib" ] && return 0
+  built "$lib" && return 0
+  sum=$(patch_sum "$lib")
+  dir=$(fetch "$package")
+  if [ "$(cat "$dir/.tw-patched" 2>/dev/null)" != "$sum" ]; then
+    rm -rf "$dir"
+    dir=$(fetch "$package")
+    for p in "$patches/$lib"-*.patch; do
+      [ -f "$p" ] && patch -d "$dir" -p1 <"$p" >&2
+    done
+    echo "$sum" >"$dir/.tw-patched"
+  fi
   echo "web deps: building $lib" >&2
   rm -rf "$work/$lib"
   emcmake cmake -S "$dir" -B "$work/$lib" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -70,18 +93,20 @@ build() {
   cmake --build "$work/$lib" -j "$jobs" >"$work/$lib.build.log" 2>&1 ||
     { tail -n 40 "$work/$lib.build.log" >&2; exit 1; }
   cmake --install "$work/$lib" >>"$work/$lib.build.log" 2>&1
-  touch "$prefix/.built-$lib"
+  echo "$sum" >"$prefix/.built-$lib"
 }
 
-build sdl2 "$(fetch libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
-build box2d "$(fetch box2d)" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
-build freetype "$(fetch freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+# SDL's WebGL renderer asks whether a target is complete at each change of target, which makes
+# the page wait for the GPU several times a frame: the patch leaves the question out there.
+build sdl2 libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
+build box2d box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
+build freetype freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-build sdl2_ttf "$(fetch libsdl2-ttf)" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+build sdl2_ttf libsdl2-ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
 # PNG is all the game asks of SDL2_image (screenshots): stb reads, the built-in writer saves.
-build sdl2_image "$(fetch libsdl2-image)" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF \
+build sdl2_image libsdl2-image -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF \
   -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JPG=OFF \
   -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_PNG=ON
 # Header only, but its CMake package must sit in the prefix for the cross build to find it.
-build nlohmann_json "$(fetch nlohmann-json3)" -DJSON_BuildTests=OFF -DJSON_Install=ON
+build nlohmann_json nlohmann-json3 -DJSON_BuildTests=OFF -DJSON_Install=ON
 all_built
