@@ -16,6 +16,7 @@ std::map<std::string, SpriteArt> generate_night_art() {
   add_ui_art(set);
   add_reward_art(set);
   add_home_art(set);
+  add_options_art(set);
   add_menu_art(set);
   return set;
 }
