@@ -75,10 +75,10 @@ build() {
   shift 2
   built "$lib" && return 0
   sum=$(patch_sum "$lib")
+  # A source tree patched otherwise (or not at all) is unpacked again.
+  [ "$(cat "$src/$package/.tw-patched" 2>/dev/null)" = "$sum" ] || rm -rf "$src/$package"
   dir=$(fetch "$package")
-  if [ "$(cat "$dir/.tw-patched" 2>/dev/null)" != "$sum" ]; then
-    rm -rf "$dir"
-    dir=$(fetch "$package")
+  if [ ! -f "$dir/.tw-patched" ]; then
     for p in "$patches/$lib"-*.patch; do
       [ -f "$p" ] && patch -d "$dir" -p1 <"$p" >&2
     done
