@@ -12,13 +12,17 @@
 //     Continue      Button + Label: cont(), then "BedRoom"; hidden by LoadMenu with nothing stored
 //     NewGame       Button + Label: ResetData(), then "BedRoom"
 //     Options       Button + Label: opens and closes the options panel ("Back" while open)
+//     Settings      Button + Label: the settings screen (pause_screen.cpp) over the menu
 //     Quit          Button + Label: desktop only, closes the game
 //     Hint          how to use the menu without a mouse
 //     StoreNotice   MenuNotice: the store's notice about the saved game, once; hidden without one
 //     OptionsPanel  the panel: FpsToggle, GraphicsToggle (fx::build_options)
-//   LoadGame        LoadGame (menuSprite, conButton) and MenuControls
+//   LoadGame        LoadGame (menuSprite, conButton) and MenuControls (keys and the pad's d-pad, A)
 //   OptionsManager  Options (the other buttons are taken away while the panel is open),
 //                   OptionsKeys (O, F, G, Escape), the toggles' looks
+//   ContentNoteCanvas, ContentNote   the content note a new game passes (Begin, Begin and skip
+//                   for good, Back); hidden until New game is pressed
+//   SettingsCanvas  over the rest: the hidden settings screen
 #include "scenes/menu_scene.hpp"
 
 #include <memory>
@@ -32,11 +36,15 @@
 #include "platform/core/log.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
+#include "play/content_note.hpp"
+#include "play/focus_column.hpp"
 #include "play/load_game.hpp"
 #include "play/menu_controls.hpp"
 #include "play/menu_notice.hpp"
 #include "play/scene_changer.hpp"
+#include "play/settings_screen.hpp"
 #include "scenes/effects_kit.hpp"
+#include "scenes/pause_screen.hpp"
 
 namespace {
 
@@ -165,6 +173,7 @@ void build_menu(tw::Scene& s) {
   tw::Button& cont = button(s, canvasGo, "Continue", "Continue", row++);
   tw::Button& fresh = button(s, canvasGo, "NewGame", "New game", row++);
   tw::Button& options = button(s, canvasGo, "Options", "Options", row++);
+  tw::Button& settingsButton = button(s, canvasGo, "Settings", "Settings", row++);
   tw::Button* quit = kHasQuit ? &button(s, canvasGo, "Quit", "Quit", row++) : nullptr;
 
   tw::GameObject& hint = s.create_object("Hint", &canvasGo);
@@ -184,7 +193,7 @@ void build_menu(tw::Scene& s) {
   controls.focusFrame = &focus;
   controls.firstY = kFirstButtonY;
   controls.step = kButtonStep;
-  for (tw::Button* b : {&cont, &fresh, &options, quit})
+  for (tw::Button* b : {&cont, &fresh, &options, &settingsButton, quit})
     if (b) controls.buttons.emplace_back(&b->game_object());
 
   // The controls' bindings: each scene change goes once, through the fade.
@@ -195,10 +204,64 @@ void build_menu(tw::Scene& s) {
     game->cont();
     SceneChanger::ChangeScene(scene_names::kBedRoom);
   });
-  fresh.add_listener([game, leaving] {
+  // A new game passes the content note first (unless it was skipped for good), over the rest.
+  tw::GameObject& noteCanvas = s.create_object("ContentNoteCanvas");
+  noteCanvas.add_component<tw::Canvas>().sorting_order = 35;
+  tw::GameObject& noteGo = s.create_object("ContentNote", &noteCanvas);
+  auto& noteRect = noteGo.add_component<tw::RectTransform>();
+  noteRect.anchor_min = {0, 0};
+  noteRect.anchor_max = {1, 1};
+  noteRect.size_delta = {0, 0};
+  auto& veil = noteGo.add_component<tw::Image>();
+  veil.color = tw::Color{0.01f, 0.012f, 0.02f, 0.96f};
+  veil.raycast_target = true;
+  tw::GameObject& noteText = s.create_object("NoteText", &noteGo);
+  place(noteText, {0, 120}, {900, 260});
+  label(s, noteText, ContentNote::kText, 28, kLabelColour);
+  auto& note = noteGo.add_component<ContentNote>();
+  auto& noteColumn = noteGo.add_component<FocusColumn>();
+  tw::GameObject& noteFocus = s.create_object("Focus", &noteGo);
+  place(noteFocus, {0, 0}, {500, 64});
+  noteFocus.add_component<tw::Image>().color = tw::Color{0.85f, 0.8f, 0.6f, 0.55f};
+  noteFocus.get_component<tw::Image>()->raycast_target = false;
+  noteColumn.focusFrame = &noteFocus;
+  tw::Ref<ContentNote> noteRef = &note;
+  const char* const noteButtons[][2] = {
+      {"ContentBegin", "Begin"}, {"ContentBeginSkip", "Begin, and don't show this again"}, {"ContentBack", "Back"}};
+  for (int k = 0; k < 3; ++k) {
+    tw::GameObject& b = s.create_object(noteButtons[k][0], &noteGo);
+    place(b, {0, -60 - 74.0f * static_cast<float>(k)}, {480, 56});
+    b.add_component<tw::Image>().sprite = tw::content::sprite("button");
+    auto& bb = b.add_component<tw::Button>();
+    label(s, b, noteButtons[k][1], 24, kLabelColour);
+    bb.add_listener([noteRef, k] {
+      if (!noteRef) return;
+      if (k == 2) noteRef->Back();
+      else noteRef->Begin(k == 1);
+    });
+    noteColumn.items.emplace_back(&b);
+  }
+  noteGo.set_active(false);
+
+  auto newGame = [game, leaving] {
     if (!game || !leaving || !leaving->Leave()) return;
     game->ResetData();
     SceneChanger::ChangeScene(scene_names::kBedRoom);
+  };
+  note.onBegin = [leaving, newGame] {
+    if (leaving) leaving->set_enabled(true);
+    newGame();
+  };
+  note.onBack = [leaving] {
+    if (leaving) leaving->set_enabled(true);
+  };
+  fresh.add_listener([noteRef, leaving, newGame] {
+    if (!leaving || leaving->left) return;
+    if (noteRef && !noteRef->shown() && noteRef->Open()) {
+      leaving->set_enabled(false);
+      return;
+    }
+    newGame();
   });
   // The panel opens under the options button, which the column lifts to the top while the other
   // buttons are away.
@@ -206,9 +269,23 @@ void build_menu(tw::Scene& s) {
   panel.anchor = {0.5f, 0.5f};
   panel.shownPos = {0, kFirstButtonY - 145};
   panel.hiddenPos = {0, -560};
-  fx::build_options(s, canvasGo, &options, {&cont, &fresh, quit}, panel);
+  fx::build_options(s, canvasGo, &options, {&cont, &fresh, &settingsButton, quit}, panel);
   auto& effects = s.create_object("GraphicsEffects").add_component<GraphicsEffectsSwitch>();
   effects.effectSprites.emplace_back(&forest);
+  // The settings screen over the menu, made after the menu's controls so that the press that
+  // closes it is not seen again by them in the same frame.
+  tw::GameObject& settingsCanvas = s.create_object("SettingsCanvas");
+  settingsCanvas.add_component<tw::Canvas>().sorting_order = 30;
+  tw::Ref<SettingsScreen> screen = &build_settings_panel(s, settingsCanvas);
+  settingsButton.add_listener([screen, leaving] {
+    if (!screen || !leaving || leaving->left) return;
+    leaving->set_enabled(false);
+    screen->game_object().set_active(true);
+  });
+  screen->add_back_listener([screen, leaving] {
+    if (screen) screen->game_object().set_active(false);
+    if (leaving) leaving->set_enabled(true);
+  });
   if (quit)
     quit->add_listener([leaving] {
       if (!leaving || !leaving->Leave()) return;

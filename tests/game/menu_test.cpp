@@ -8,14 +8,16 @@
 #include <memory>
 #include <string>
 
-#include "platform/anim/animator.hpp"
 #include "home/options.hpp"
-#include "platform/render/render_components.hpp"
+#include "platform/anim/animator.hpp"
+#include "platform/audio/audio_engine.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
 #include "platform/core/scene_fade.hpp"
+#include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
+#include "play/game_settings.hpp"
 #include "play/load_game.hpp"
 #include "play/menu_controls.hpp"
 #include "scenes/menu_scene.hpp"
@@ -170,10 +172,8 @@ TEST_F(Menu, KeysMoveTheFocusOverTheShownButtonsAndWrapAround) {
 
   store->delete_key("Level");
   open_menu();
-  tap(tw::Key::Up);
-  tap(tw::Key::Up);
-  tap(tw::Key::Up);
-  EXPECT_EQ(focused(), "NewGame");  // the hidden Continue is skipped
+  for (int i = 0; i < static_cast<int>(controls().buttons.size()) - 1; ++i) tap(tw::Key::Up);
+  EXPECT_EQ(focused(), "NewGame");  // round once: the hidden Continue is skipped
 }
 
 // Each way of pressing New game resets the store and reaches the home scene through the fade.
@@ -185,21 +185,30 @@ TEST_F(Menu, NewGameByKeysMouseOrTouchReachesHome) {
     open_menu();
     tw::log_clear();
     const std::string way = how;
-    if (way == "keys") {
-      tap(tw::Key::Down);
-      ASSERT_EQ(focused(), "NewGame");
-      tap(tw::Key::Enter);
-    } else if (way == "mouse") {
-      engine.input().push_mouse_move(centre_of("NewGame"));
-      engine.input().push_mouse_button(true);
-      frames(2);
-      engine.input().push_mouse_button(false);
-      frames(1);
-    } else {
-      engine.input().push_touch(0, centre_of("NewGame"), tw::TouchPhase::Began);
-      frames(2);
-      engine.input().push_touch(0, centre_of("NewGame"), tw::TouchPhase::Ended);
-      frames(1);
+    // New game, then the content note's Begin, the same way.
+    for (const char* target : {"NewGame", "ContentBegin"}) {
+      if (way == "keys") {
+        if (std::string(target) == "NewGame") {
+          tap(tw::Key::Down);
+          ASSERT_EQ(focused(), "NewGame");
+        }
+        tap(tw::Key::Enter);
+      } else if (way == "mouse") {
+        engine.input().push_mouse_move(centre_of(target));
+        engine.input().push_mouse_button(true);
+        frames(2);
+        engine.input().push_mouse_button(false);
+        frames(1);
+      } else {
+        engine.input().push_touch(0, centre_of(target), tw::TouchPhase::Began);
+        frames(2);
+        engine.input().push_touch(0, centre_of(target), tw::TouchPhase::Ended);
+        frames(1);
+      }
+      if (std::string(target) == "NewGame") {
+        ASSERT_TRUE(find("ContentNote")->active_self()) << "a new game passes the content note first";
+        EXPECT_EQ(store->get_int("Level"), 3) << "nothing is reset before Begin";
+      }
     }
     EXPECT_TRUE(logged("Data reset complete", tw::LogLevel::Plain));
     EXPECT_TRUE(tw::scene_fade().fading_out());
@@ -210,6 +219,41 @@ TEST_F(Menu, NewGameByKeysMouseOrTouchReachesHome) {
     seconds(1.1);
     EXPECT_FALSE(tw::scene_fade().busy());
   }
+}
+
+// The content note: Back leaves everything as it was and gives the menu its keys back; "don't
+// show this again" begins and is kept in the settings file, so the next new game goes at once.
+TEST_F(Menu, TheContentNoteGoesBackOrIsSkippedForGood) {
+  SettingsStore options;  // in memory
+  set_settings(&options);
+  store->set_int("Level", 3);
+  open_menu();
+  find("NewGame")->get_component<tw::Button>()->click();
+  frames(1);
+  ASSERT_TRUE(find("ContentNote")->active_self());
+  EXPECT_FALSE(controls().enabled());
+  tap(tw::Key::Escape);
+  EXPECT_FALSE(find("ContentNote")->active_self());
+  EXPECT_TRUE(controls().enabled());
+  EXPECT_FALSE(controls().left);
+  EXPECT_EQ(store->get_int("Level"), 3);
+
+  find("NewGame")->get_component<tw::Button>()->click();
+  frames(1);
+  tap(tw::Key::Down);
+  tap(tw::Key::Enter);  // "Begin, and don't show this again"
+  EXPECT_TRUE(options.values().access.contentNoteOff);
+  EXPECT_NE(options.ToJson().find("\"contentNoteOff\": true"), std::string::npos);
+  EXPECT_EQ(store->get_int("Level"), 1);
+  seconds(2.2);
+  ASSERT_EQ(engine.scene_name(), "BedRoom");
+
+  open_menu();
+  find("NewGame")->get_component<tw::Button>()->click();
+  frames(1);
+  EXPECT_FALSE(find("ContentNote")->active_self());
+  EXPECT_TRUE(controls().left) << "skipped for good: the new game goes at once";
+  set_settings(nullptr);
 }
 
 // The menu leaves once: a second press during the fade cannot wipe the night it continues.
@@ -298,6 +342,41 @@ TEST_F(Menu, OptionsPanelByKeysAndTouch) {
   EXPECT_FALSE(find("Continue")->active_self());
   EXPECT_TRUE(find("NewGame")->active_self());
   EXPECT_TRUE(find("NewGame")->get_component<tw::Button>()->interactable);
+}
+
+}  // namespace
+
+namespace {
+
+// The settings screen from the menu with the pad alone: the d-pad down to Settings, A opens it,
+// Right turns the music down and back up at once, B leaves and the menu's focus works again.
+TEST_F(Menu, SettingsOpenAndCloseWithThePadAloneAndChangesTakeEffectAtOnce) {
+  SettingsStore options;
+  set_settings(&options);
+  open_menu();
+  auto pad = [&](tw::PadButton b) {
+    engine.input().push_pad_button(b, true);
+    frames(1);
+    engine.input().push_pad_button(b, false);
+    frames(1);
+  };
+  while (focused() != "Settings") pad(tw::PadButton::DPadDown);
+  pad(tw::PadButton::A);
+  ASSERT_TRUE(find("SettingsPanel")->active_self());
+  EXPECT_FALSE(controls().enabled());
+  // The first row is the music: Left steps it down a tenth, the sound group follows at once.
+  pad(tw::PadButton::DPadLeft);
+  EXPECT_FLOAT_EQ(options.values().musicVolume, 0.9f);
+  EXPECT_FLOAT_EQ(tw::audio().bus_volume(tw::AudioBus::Music), 0.9f);
+  pad(tw::PadButton::DPadRight);
+  EXPECT_FLOAT_EQ(options.values().musicVolume, 1.0f);
+  pad(tw::PadButton::B);
+  EXPECT_FALSE(find("SettingsPanel")->active_self());
+  EXPECT_TRUE(controls().enabled());
+  EXPECT_EQ(focused(), "Settings");
+  pad(tw::PadButton::DPadDown);
+  EXPECT_NE(focused(), "Settings");
+  set_settings(nullptr);
 }
 
 }  // namespace
