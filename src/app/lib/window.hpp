@@ -7,11 +7,8 @@
 #include <map>
 #include <string>
 
-<<<<<<< HEAD
 #include "app/lib/frame_times.hpp"
-=======
 #include "app/lib/pad_input.hpp"
->>>>>>> main
 #include "platform/core/input.hpp"
 
 namespace tw {
@@ -45,10 +42,8 @@ class WindowLoop {
   // The last picture F12 wrote ("" before the first, or when it failed).
   const std::string& last_screenshot() const { return last_shot_; }
   bool quit_requested() const { return quit_; }
-<<<<<<< HEAD
   const FrameTimes& frame_times() const { return times_; }
   void frame_times_reset() { times_ = {}; }
-=======
   // The frame limiter sleeps only without vsync.
   void set_vsync(bool on) { vsync_ = on; }
 
@@ -57,7 +52,6 @@ class WindowLoop {
   // The game goes to the background (minimised, a phone's home button) or is being ended by
   // the system: the stores are saved here.
   std::function<void()> on_background;
->>>>>>> main
 
  private:
   Vec2 to_logical(float window_x, float window_y) const;
@@ -75,11 +69,8 @@ class WindowLoop {
   std::uint64_t last_ = 0;         // performance counter at the previous frame
   std::uint64_t frame_start_ = 0;  // for the limiter
   std::map<SDL_FingerID, int> fingers_;
-<<<<<<< HEAD
   FrameTimes times_;
-=======
   PadInput pads_;
->>>>>>> main
   std::string shot_folder_;
   bool shot_pending_ = false;
   std::string last_shot_;
