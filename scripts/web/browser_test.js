@@ -1,8 +1,8 @@
 // Plays the web build in headless Chromium on a phone-sized touch screen (390 x 844 CSS pixels,
-// three device pixels each): the page loads with its bar, New game is tapped, the player walks
-// the home by the on-screen joystick, goes to bed once night has fallen and reaches the first
-// night; pictures of the menu, the home and the night; the frame time in the browser; and a
-// reload that finds the stored night in the browser's storage.
+// three device pixels each): the page loads with its bar, New game (and the content note's
+// Begin) is tapped, the player walks the home by the on-screen joystick, goes to bed once night
+// has fallen and reaches the first night; pictures of the menu, the home and the night; the
+// frame time in the browser; and a reload that finds the stored night in the browser's storage.
 //
 //   scripts/web.sh test        (SITE_DIR, SHOTS_DIR and NODE_PATH are set there)
 //
@@ -298,6 +298,15 @@ async function main() {
     check('audio waits for the first touch and plays after it',
       before.length > 0 && before.every((s) => s === 'suspended') && after.every((s) => s === 'running'),
       before.join(',') + ' -> ' + after.join(','));
+
+    // A new game first shows the content note; Begin goes on.
+    const note = await waitFor('the content note or the home', 15000, async () =>
+      ((await sceneName(page)) === 'BedRoom' && 'home') || ((await active(page, 'ContentBegin')) && 'note'));
+    if (note === 'note') {
+      await sleep(500);
+      const begin = await uiCentre(page, 'ContentBegin');
+      await page.touchscreen.tap(begin.x, begin.y);
+    }
 
     // The home: walk by the joystick, wait for the night, go to bed.
     await waitForScene(page, 'BedRoom', 15000);
