@@ -180,9 +180,7 @@ void shape_key(const Collider2D& c, const Placement& at, std::vector<float>& key
       key.push_back(b.size.y);
       break;
     }
-    case ColliderShape::Circle:
-      key.push_back(static_cast<const CircleCollider2D&>(c).radius);
-      break;
+    case ColliderShape::Circle: key.push_back(static_cast<const CircleCollider2D&>(c).radius); break;
     case ColliderShape::Capsule: {
       const auto& k = static_cast<const CapsuleCollider2D&>(c);
       key.push_back(k.size.x);
@@ -200,6 +198,43 @@ void shape_key(const Collider2D& c, const Placement& at, std::vector<float>& key
       break;
     }
   }
+}
+
+bool same_fields(const Collider2D& c, FieldStamp& st) {
+  FieldStamp now;
+  now.shape = c.shape();
+  now.offset = c.offset;
+  now.trigger = c.is_trigger;
+  now.friction = c.friction;
+  now.bounciness = c.bounciness;
+  const std::vector<Vec2>* pts = nullptr;
+  switch (now.shape) {
+    case ColliderShape::Box: now.size = static_cast<const BoxCollider2D&>(c).size; break;
+    case ColliderShape::Circle: now.radius = static_cast<const CircleCollider2D&>(c).radius; break;
+    case ColliderShape::Capsule:
+      now.size = static_cast<const CapsuleCollider2D&>(c).size;
+      now.direction = static_cast<const CapsuleCollider2D&>(c).direction;
+      break;
+    case ColliderShape::Polygon: pts = &static_cast<const PolygonCollider2D&>(c).points; break;
+  }
+  auto eq = [](Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; };
+  bool same = now.shape == st.shape && eq(now.offset, st.offset) && eq(now.size, st.size) && now.radius == st.radius &&
+              now.friction == st.friction && now.bounciness == st.bounciness && now.trigger == st.trigger &&
+              now.direction == st.direction;
+  if (pts) {
+    bool pts_same = pts->size() == st.points.size();
+    for (std::size_t i = 0; pts_same && i < pts->size(); ++i) pts_same = eq((*pts)[i], st.points[i]);
+    same = same && pts_same;
+    if (!pts_same) st.points = *pts;
+  } else if (!st.points.empty()) {
+    same = false;
+    st.points.clear();
+  }
+  if (!same) {
+    now.points.swap(st.points);
+    st = std::move(now);
+  }
+  return same;
 }
 
 bool keys_match(const std::vector<float>& a, const std::vector<float>& b) {
@@ -222,8 +257,8 @@ Placement placement_in(const GameObject& go, const GameObject& frame) {
   struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     Affine then(const Affine& o) const {  // o applied after this
-      return {o.a * a + o.b * c, o.a * b + o.b * d, o.c * a + o.d * c, o.c * b + o.d * d,
-              o.a * tx + o.b * ty + o.tx, o.c * tx + o.d * ty + o.ty};
+      return {o.a * a + o.b * c, o.a * b + o.b * d,          o.c * a + o.d * c,
+              o.c * b + o.d * d, o.a * tx + o.b * ty + o.tx, o.c * tx + o.d * ty + o.ty};
     }
   };
   auto local = [](const Transform& t) {

@@ -1,7 +1,9 @@
 // Lifecycle order, destroys, references, instantiate and timed sequences on the real runtime.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine.hpp"
@@ -147,6 +149,113 @@ TEST_F(Fixture, DestroyNowDuringIterationSkipsTheVictim) {
   engine.frame(1.0 / 60);
 }
 
+// Runs an action once, from its update, on the frame it is armed.
+class Switcher : public Component {
+  TW_COMPONENT(Switcher)
+ public:
+  std::function<void()> action;
+  void update() override {
+    if (action) std::exchange(action, nullptr)();
+  }
+};
+
+// Late updates only: the passes must still reach a class that has nothing else.
+class LateOnly : public Component {
+  TW_COMPONENT(LateOnly)
+ public:
+  int lates = 0;
+  void late_update() override { ++lates; }
+};
+
+// The per-frame passes keep their own lists; a change of activity made in the middle of a pass
+// must reach it exactly as the flags say at the moment the pass comes to that component.
+TEST_F(Fixture, ActivityChangedMidPassIsSeenWhereThePassHasNotYetBeen) {
+  struct Case {
+    const char* what;
+    std::function<void(Probe& earlier, Probe& later)> act;
+    int earlier_updates, later_updates;  // in the frame of the change
+    int earlier_next, later_next;        // in the frame after it
+  };
+  const Case cases[] = {
+      {"disable a later one", [](Probe&, Probe& l) { l.set_enabled(false); }, 1, 0, 1, 0},
+      {"deactivate a later object", [](Probe&, Probe& l) { l.game_object().set_active(false); }, 1, 0, 1, 0},
+      {"deactivate its parent", [](Probe&, Probe& l) { l.game_object().parent()->set_active(false); }, 1, 0, 1, 0},
+      {"destroy a later one", [](Probe&, Probe& l) { l.scene().destroy(l); }, 1, 0, 1, 0},
+      {"destroy a later object", [](Probe&, Probe& l) { l.scene().destroy(l.game_object()); }, 1, 0, 1, 0},
+      {"disable and enable again", [](Probe&, Probe& l) { l.set_enabled(false), l.set_enabled(true); }, 1, 1, 1, 1},
+      {"disable an earlier one", [](Probe& e, Probe&) { e.set_enabled(false); }, 1, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine eng;
+    eng.register_scene("T", [](Scene&) {});
+    Scene& s = eng.load_empty("T");
+    auto& earlier = s.create_object("earlier").add_component<Probe>();
+    auto& sw = s.create_object("switch").add_component<Switcher>();
+    auto& parent = s.create_object("parent");
+    auto& later = s.create_object("later", &parent).add_component<Probe>();
+    Ref<Probe> later_ref = &later;
+    s.load();
+    eng.frame(1.0 / 60);
+    eng.frame(1.0 / 60);
+    ASSERT_EQ(later.updates, 2);
+    sw.action = [&] { c.act(earlier, later); };
+    int e0 = earlier.updates, l0 = later.updates;
+    eng.frame(1.0 / 60);
+    EXPECT_EQ(earlier.updates - e0, c.earlier_updates);
+    EXPECT_EQ(later.updates - l0, c.later_updates);
+    bool later_gone = !later_ref;
+    e0 = earlier.updates;
+    l0 = later_gone ? 0 : later.updates;
+    eng.frame(1.0 / 60);
+    EXPECT_EQ(earlier.updates - e0, c.earlier_next);
+    if (!later_gone) {
+      EXPECT_EQ(later.updates - l0, c.later_next);
+    }
+  }
+}
+
+TEST_F(Fixture, ReenabledAndReactivatedComponentsComeBackAndOnlyTheWaitingStart) {
+  auto& p = probe("p");
+  auto& hidden = probe("hidden");
+  hidden.game_object().set_active(false);
+  auto& late = scene->create_object("late").add_component<LateOnly>();
+  auto& sw = scene->create_object("switch").add_component<Switcher>();
+  scene->load();
+  engine.frame(1.0 / 60);
+  engine.frame(1.0 / 60);
+  EXPECT_EQ(late.lates, 2);
+  EXPECT_EQ(p.updates, 2);
+  // Off for a frame, between frames.
+  p.set_enabled(false);
+  engine.frame(1.0 / 60);
+  EXPECT_EQ(p.updates, 2);
+  p.set_enabled(true);
+  engine.frame(1.0 / 60);
+  EXPECT_EQ(p.updates, 3);
+  // An object first activated from an update: created and enabled at once, started in the next
+  // frame (after the pass that activated it), updated from then on; its start runs once.
+  EXPECT_FALSE(hidden.awoken());
+  sw.action = [&] { hidden.game_object().set_active(true); };
+  engine.frame(1.0 / 60);
+  EXPECT_TRUE(hidden.awoken());
+  EXPECT_FALSE(hidden.started());
+  EXPECT_EQ(hidden.updates, 0);
+  engine.frame(1.0 / 60);
+  EXPECT_TRUE(hidden.started());
+  EXPECT_EQ(hidden.updates, 1);
+  hidden.game_object().set_active(false);
+  hidden.game_object().set_active(true);
+  engine.frame(1.0 / 60);
+  EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "hidden.start"), 1);
+  EXPECT_EQ(hidden.updates, 2);
+  // A component added to a live object between frames joins every pass.
+  auto& extra = p.game_object().add_component<LateOnly>();
+  engine.frame(1.0 / 60);
+  EXPECT_EQ(extra.lates, 1);
+  EXPECT_EQ(late.lates, 8);
+}
+
 TEST_F(Fixture, DestroyAfterDelayUsesScaledTime) {
   auto& p = probe("timed");
   scene->load();
@@ -170,8 +279,8 @@ TEST_F(Fixture, InstantiateCopiesFieldsRemapsInnerReferencesAndNamesClone) {
   auto& eyep = eye.add_component<Probe>();
   eyep.id = "dogeye";
   auto& outside = probe("outside");
-  root.other = &eye;            // inside: remapped
-  root.peer = &eyep;            // inside: remapped
+  root.other = &eye;                    // inside: remapped
+  root.peer = &eyep;                    // inside: remapped
   eyep.other = &outside.game_object();  // outside: kept
   scene->load();
   EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "dogroot.awake"), 0);  // templates never run
