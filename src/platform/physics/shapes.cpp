@@ -201,38 +201,45 @@ void shape_key(const Collider2D& c, const Placement& at, std::vector<float>& key
 }
 
 bool same_fields(const Collider2D& c, FieldStamp& st) {
-  FieldStamp now;
-  now.shape = c.shape();
-  now.offset = c.offset;
-  now.trigger = c.is_trigger;
-  now.friction = c.friction;
-  now.bounciness = c.bounciness;
-  const std::vector<Vec2>* pts = nullptr;
-  switch (now.shape) {
-    case ColliderShape::Box: now.size = static_cast<const BoxCollider2D&>(c).size; break;
-    case ColliderShape::Circle: now.radius = static_cast<const CircleCollider2D&>(c).radius; break;
-    case ColliderShape::Capsule:
-      now.size = static_cast<const CapsuleCollider2D&>(c).size;
-      now.direction = static_cast<const CapsuleCollider2D&>(c).direction;
-      break;
-    case ColliderShape::Polygon: pts = &static_cast<const PolygonCollider2D&>(c).points; break;
-  }
+  // Compared in place, as this runs for every collider every step; copied only on a change.
   auto eq = [](Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; };
-  bool same = now.shape == st.shape && eq(now.offset, st.offset) && eq(now.size, st.size) && now.radius == st.radius &&
-              now.friction == st.friction && now.bounciness == st.bounciness && now.trigger == st.trigger &&
-              now.direction == st.direction;
-  if (pts) {
-    bool pts_same = pts->size() == st.points.size();
-    for (std::size_t i = 0; pts_same && i < pts->size(); ++i) pts_same = eq((*pts)[i], st.points[i]);
-    same = same && pts_same;
-    if (!pts_same) st.points = *pts;
-  } else if (!st.points.empty()) {
-    same = false;
-    st.points.clear();
-  }
-  if (!same) {
-    now.points.swap(st.points);
-    st = std::move(now);
+  bool same = eq(c.offset, st.offset) && c.is_trigger == st.trigger && c.friction == st.friction &&
+              c.bounciness == st.bounciness;
+  ColliderShape shape = c.shape();
+  same = same && shape == st.shape;
+  st.shape = shape;
+  st.offset = c.offset;
+  st.trigger = c.is_trigger;
+  st.friction = c.friction;
+  st.bounciness = c.bounciness;
+  switch (shape) {
+    case ColliderShape::Box: {
+      Vec2 size = static_cast<const BoxCollider2D&>(c).size;
+      same = same && eq(size, st.size);
+      st.size = size;
+      break;
+    }
+    case ColliderShape::Circle: {
+      float r = static_cast<const CircleCollider2D&>(c).radius;
+      same = same && r == st.radius;
+      st.radius = r;
+      break;
+    }
+    case ColliderShape::Capsule: {
+      const auto& k = static_cast<const CapsuleCollider2D&>(c);
+      same = same && eq(k.size, st.size) && k.direction == st.direction;
+      st.size = k.size;
+      st.direction = k.direction;
+      break;
+    }
+    case ColliderShape::Polygon: {
+      const std::vector<Vec2>& pts = static_cast<const PolygonCollider2D&>(c).points;
+      bool pts_same = pts.size() == st.points.size();
+      for (std::size_t i = 0; pts_same && i < pts.size(); ++i) pts_same = eq(pts[i], st.points[i]);
+      if (!pts_same) st.points = pts;
+      same = same && pts_same;
+      break;
+    }
   }
   return same;
 }
