@@ -353,13 +353,17 @@ bool run_program(const std::vector<std::string>& args, double& wall_ms, long& ma
 
 void print_program() {
   const std::string prefs = "/tmp/bench_night_prefs_" + std::to_string(getpid()) + ".json";
-  std::vector<double> start_ms;
-  long rss = 0;
+  // Beside it, interleaved run by run: the same program asked only for its version, which
+  // loads the same libraries and exits (a bare process start).
+  std::vector<double> start_ms, bare_ms;
+  long rss = 0, bare_rss = 0;
   bool ok = true;
   for (int i = 0; i < 7; ++i) {
     double ms = 0;
     ok = run_program({"--headless", "--prefs", prefs, "--night", "1", "--frames", "1"}, ms, rss) && ok;
     start_ms.push_back(ms);
+    ok = run_program({"--version"}, ms, bare_rss) && ok;
+    bare_ms.push_back(ms);
   }
   if (!ok) {
     std::printf("program start: not measured (%s did not run; build the totemwood target)\n\n", program_path().c_str());
@@ -369,6 +373,8 @@ void print_program() {
   std::printf("process start to the first night frame (totemwood --headless --night 1 --frames 1, 7 runs): median "
               "%.0f ms, worst %.0f ms (goal <= 500 ms); its peak memory %.1f MB\n",
               percentile(start_ms, 0.5), percentile(start_ms, 1.0), static_cast<double>(rss) / 1024.0);
+  std::printf("  bare process start (totemwood --version), same runs: median %.0f ms; start / bare %.1f (goal 3)\n",
+              percentile(bare_ms, 0.5), percentile(start_ms, 0.5) / percentile(bare_ms, 0.5));
   double ms = 0;
   long peak = 0;
   run_program({"--headless", "--prefs", prefs, "--night", "4", "--seed", "1", "--autoplay"}, ms, peak);
