@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -145,7 +146,8 @@ struct DogNight {
       const float side = (rng >> 20) & 1 ? 1.0f : -1.0f;
       const float dy = static_cast<float>(static_cast<int>((rng >> 8) % 11) - 5);
       const float dx = side * static_cast<float>(ds->spawnDist > 0 ? ds->spawnDist : 14);
-      tw::GameObject& dog = n.engine.scene()->instantiate(*ds->doggy, tw::Vec3(p.x + dx, p.y + dy, 0), tw::Vec3{}, spawner);
+      tw::GameObject& dog =
+          n.engine.scene()->instantiate(*ds->doggy, tw::Vec3(p.x + dx, p.y + dy, 0), tw::Vec3{}, spawner);
       if (auto* d = dog.get_component<Dog>()) d->SetPlayer(player);
     }
   }
@@ -166,9 +168,10 @@ void print_dog_frames() {
     dn.n.engine.frame(kFrame);
     ms.push_back(ms_since(t0));
   }
-  std::printf("frame with %d dogs alive (update + physics + sequences, headless, %zu frames, at least %d alive): "
-              "median %.3f ms, p99 %.3f ms (goal p99 <= 1 ms)\n\n",
-              kDogs, ms.size(), min_alive, percentile(ms, 0.5), percentile(ms, 0.99));
+  std::printf(
+      "frame with %d dogs alive (update + physics + sequences, headless, %zu frames, at least %d alive): "
+      "median %.3f ms, p99 %.3f ms (goal p99 <= 1 ms)\n\n",
+      kDogs, ms.size(), min_alive, percentile(ms, 0.5), percentile(ms, 0.99));
 }
 
 void BM_NightFrame_30Dogs(benchmark::State& state) {
@@ -197,8 +200,10 @@ BENCHMARK(BM_Night4Frame_Autoplay)->Unit(benchmark::kMicrosecond)->Iterations(60
 
 // --- a drawn frame -----------------------------------------------------------------------------
 
-// The same number of 32 px sprites drawn by plain SDL calls into a window of its own.
-double bare_sdl_frame_ms(int sprites, int frames) {
+// The same number of 32 px sprites drawn by plain SDL calls into a window of its own; with
+// lights, lit as the night is: a light map at 1/divisor of the window cleared to the ambient
+// colour, one additive soft sprite per light, multiplied over the frame.
+double bare_sdl_frame_ms(int sprites, int frames, int lights = 0, int divisor = 1) {
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_Window* win = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, 0);
   int index = -1;
@@ -215,10 +220,40 @@ double bare_sdl_frame_ms(int sprites, int frames) {
   SDL_Texture* tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 32, 32);
   SDL_UpdateTexture(tex, nullptr, px.data(), 32 * 4);
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  constexpr int kGlow = 64;
+  std::vector<std::uint8_t> glow_px(kGlow * kGlow * 4, 255);
+  for (int y = 0; y < kGlow; ++y)
+    for (int x = 0; x < kGlow; ++x) {
+      const float dx = (x + 0.5f) / kGlow * 2 - 1, dy = (y + 0.5f) / kGlow * 2 - 1;
+      const float v = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+      for (int c = 0; c < 3; ++c) glow_px[(y * kGlow + x) * 4 + c] = static_cast<std::uint8_t>(v * v * 255);
+    }
+  SDL_Texture* glow = SDL_CreateTexture(ren, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kGlow, kGlow);
+  SDL_UpdateTexture(glow, nullptr, glow_px.data(), kGlow * 4);
+  SDL_SetTextureBlendMode(glow, SDL_BLENDMODE_ADD);
+  const int lw = 1280 / std::max(1, divisor), lh = 720 / std::max(1, divisor);
+  SDL_Texture* lmap =
+      lights > 0 ? SDL_CreateTexture(ren, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, lw, lh) : nullptr;
+  if (lmap) {
+    SDL_SetTextureBlendMode(lmap, SDL_BLENDMODE_MOD);
+    SDL_SetTextureScaleMode(lmap, SDL_ScaleModeLinear);
+  }
   std::vector<double> ms;
   std::uint32_t r = 5;
   for (int f = 0; f < frames; ++f) {
     const auto t0 = Clock::now();
+    if (lmap) {
+      // The light map first, so the frame's own pass is not split.
+      SDL_SetRenderTarget(ren, lmap);
+      SDL_SetRenderDrawColor(ren, 30, 30, 45, 255);
+      SDL_RenderClear(ren);
+      for (int i = 0; i < lights; ++i) {
+        const float size = lh * 0.6f;
+        SDL_FRect dst{lw * (0.2f + 0.3f * i) - size / 2, lh * 0.5f - size / 2, size, size};
+        SDL_RenderCopyF(ren, glow, nullptr, &dst);
+      }
+      SDL_SetRenderTarget(ren, nullptr);
+    }
     SDL_SetRenderDrawColor(ren, 5, 5, 10, 255);
     SDL_RenderClear(ren);
     for (int i = 0; i < sprites; ++i) {
@@ -226,9 +261,12 @@ double bare_sdl_frame_ms(int sprites, int frames) {
       SDL_FRect dst{static_cast<float>(r % 1280), static_cast<float>((r >> 11) % 720), 32, 32};
       SDL_RenderCopyF(ren, tex, nullptr, &dst);
     }
+    if (lmap) SDL_RenderCopy(ren, lmap, nullptr, nullptr);
     SDL_RenderPresent(ren);
     ms.push_back(ms_since(t0));
   }
+  if (lmap) SDL_DestroyTexture(lmap);
+  SDL_DestroyTexture(glow);
   SDL_DestroyTexture(tex);
   SDL_DestroyRenderer(ren);
   SDL_DestroyWindow(win);
@@ -298,19 +336,24 @@ void print_render() {
   const DrawFigures no_post = measure_draw(0, true);
   const DrawFigures changed = measure_draw(other, false);
   const double bare = bare_sdl_frame_ms(d.stats.sprites_drawn, 300);
-  std::printf("drawn night frame 1280x720 (%s, light map 1/%d): median %.2f ms, p99 %.2f ms (goal median <= 3.3 ms); "
-              "%d sprites, %d culled, %d lights, %d UI elements, post %s\n",
-              d.driver.c_str(), usual, d.median, d.p99, d.stats.sprites_drawn, d.stats.sprites_culled, d.stats.lights_drawn,
-              d.stats.ui_elements, d.stats.post ? "on" : "off");
+  const double bare_lit = bare_sdl_frame_ms(d.stats.sprites_drawn, 300, d.stats.lights_drawn, usual);
+  std::printf(
+      "drawn night frame 1280x720 (%s, light map 1/%d): median %.2f ms, p99 %.2f ms (goal median <= 3.3 ms); "
+      "%d sprites, %d culled, %d lights, %d UI elements, post %s\n",
+      d.driver.c_str(), usual, d.median, d.p99, d.stats.sprites_drawn, d.stats.sprites_culled, d.stats.lights_drawn,
+      d.stats.ui_elements, d.stats.post ? "on" : "off");
   std::printf("  the same with the post-processing switched off (option PFx): median %.2f ms, p99 %.2f ms\n",
               no_post.median, no_post.p99);
-  std::printf("  the same with the light map at 1/%d of the logical size instead of 1/%d: median %.2f ms, p99 %.2f ms\n",
-              other, usual, changed.median, changed.p99);
+  std::printf(
+      "  the same with the light map at 1/%d of the logical size instead of 1/%d: median %.2f ms, p99 %.2f ms\n", other,
+      usual, changed.median, changed.p99);
   if (bare >= 0)
-    std::printf("  bare SDL, %d sprites of 32 px: median %.2f ms (night frame / bare %.1f)\n\n", d.stats.sprites_drawn,
-                bare, d.median / bare);
-  else
-    std::printf("  bare SDL: not measured (no OpenGL render driver)\n\n");
+    std::printf(
+        "  bare SDL, %d sprites of 32 px: median %.2f ms (night frame / bare %.1f)\n"
+        "  bare SDL, the same sprites lit by %d lights in a light map at 1/%d and one multiply: median %.2f ms "
+        "(night frame / bare lit %.2f, goal 1.1)\n\n",
+        d.stats.sprites_drawn, bare, d.median / bare, d.stats.lights_drawn, usual, bare_lit, d.median / bare_lit);
+  else std::printf("  bare SDL: not measured (no OpenGL render driver)\n\n");
 }
 
 // --- the program itself --------------------------------------------------------------------------
@@ -337,7 +380,8 @@ bool run_program(const std::vector<std::string>& args, double& wall_ms, long& ma
   const pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
-    if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
+      _exit(126);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     execv(prog.c_str(), argv.data());
@@ -370,9 +414,10 @@ void print_program() {
     std::remove(prefs.c_str());
     return;
   }
-  std::printf("process start to the first night frame (totemwood --headless --night 1 --frames 1, 7 runs): median "
-              "%.0f ms, worst %.0f ms (goal <= 500 ms); its peak memory %.1f MB\n",
-              percentile(start_ms, 0.5), percentile(start_ms, 1.0), static_cast<double>(rss) / 1024.0);
+  std::printf(
+      "process start to the first night frame (totemwood --headless --night 1 --frames 1, 7 runs): median "
+      "%.0f ms, worst %.0f ms (goal <= 500 ms); its peak memory %.1f MB\n",
+      percentile(start_ms, 0.5), percentile(start_ms, 1.0), static_cast<double>(rss) / 1024.0);
   std::printf("  bare process start (totemwood --version), same runs: median %.0f ms; start / bare %.1f (goal 3)\n",
               percentile(bare_ms, 0.5), percentile(start_ms, 0.5) / percentile(bare_ms, 0.5));
   double ms = 0;
