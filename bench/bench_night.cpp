@@ -4,11 +4,13 @@
 //   - a drawn night frame at 1280 x 720 with the OpenGL renderer (goal median <= 3.3 ms), beside
 //     a bare SDL frame of as many 32 px sprites drawn in the same run; needs a display: run under
 //     `xvfb-run -a`; llvmpipe's LP_NUM_THREADS decides the absolute time and is printed;
+//   - the same frame with the effects on, with "PFx" 1 and without the effects, by the spawn point
+//     and at a puddle, interleaved;
 //   - peak memory of a whole night 4 played by the program (ru_maxrss of the child; goal <= 150 MB);
 //   - process start to the first night frame: `totemwood --headless --night 1 --frames 1` end to
 //     end (goal <= 0.5 s).
 // The program is found beside this one (../totemwood from bench/). Build both in Release.
-// TW_BENCH_NIGHT_ONLY=program|speed|dogs|render measures one figure only.
+// TW_BENCH_NIGHT_ONLY=program|speed|dogs|render|effects measures one figure only.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -356,6 +358,105 @@ void print_render() {
   else std::printf("  bare SDL: not measured (no OpenGL render driver)\n\n");
 }
 
+// --- the night's effects: shadows, puddle reflections, the PFx option -----------------------------
+
+enum class Fx { On, PFxOne, Stripped };
+
+// Takes the night's effects away again (the puddles, every shadow, the options panel and counter),
+// leaving the frame as it was drawn before they came.
+void strip_effects(tw::Scene& s) {
+  std::vector<tw::GameObject*> doomed;
+  s.visit_objects([&](tw::GameObject& g) {
+    const std::string& n = g.name;
+    if (n == "Puddle" || n == "shadow" || n == "OptionsButton" || n == "OptionsPanel" || n == "FpsCounter" ||
+        n == "OptionsManager" || n == "GraphicsEffects")
+      doomed.push_back(&g);
+  });
+  for (tw::GameObject* g : doomed) s.destroy_now(*g);
+}
+
+// Night 1 (seed 1) drawn for `frames` frames, eight seconds in, by the spawn point or standing at
+// the top edge of the first puddle (its reflection camera filming the player).
+std::vector<double> draw_with_effects(tw::Renderer& r, Fx fx, bool at_puddle, int frames) {
+  tw::Engine engine;
+  tw::Prefs store;
+  tw::set_prefs(&store);
+  register_all_scenes(engine);
+  tw::random().set_seed(1);
+  store.set_int("Level", 1);
+  if (fx == Fx::PFxOne) store.set_int("PFx", 1);
+  engine.load_now(scene_names::kGameplay);
+  tw::Scene& s = *engine.scene();
+  // The first puddle's place, kept for the night without the effects too.
+  tw::Vec3 at;
+  bool found = false;
+  s.visit_objects([&](tw::GameObject& g) {
+    if (!found && g.name == "Puddle") {
+      at = g.transform().position();
+      found = true;
+    }
+  });
+  if (fx == Fx::Stripped) strip_effects(s);
+  engine.run_frames(2 * 60, kFrame);
+  if (at_puddle) {
+    if (tw::GameObject* player = s.find("Player")) {
+      const tw::Vec2 p{at.x, at.y + 1.3f};
+      player->transform().set_position({p.x, p.y, player->transform().position().z});
+      if (auto* body = player->get_component<tw::Rigidbody2D>()) body->set_position(p);
+    }
+  }
+  engine.run_frames(6 * 60, kFrame);  // the fade is over, the camera has caught up
+  std::vector<double> ms;
+  for (int f = 0; f < frames; ++f) {
+    engine.frame(kFrame);
+    const auto t0 = Clock::now();
+    r.draw(engine.scene());
+    ms.push_back(ms_since(t0));
+  }
+  tw::set_prefs(nullptr);
+  return ms;
+}
+
+void print_effects() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::printf("night effects: not measured (no display: %s; run under xvfb-run -a)\n\n", SDL_GetError());
+    return;
+  }
+  tw::RendererDef def;
+  def.window = true;
+  def.driver = "opengl";
+  std::unique_ptr<tw::Renderer> r = tw::Renderer::create(def);
+  if (!r) {
+    std::printf("night effects: not measured (no OpenGL renderer)\n\n");
+    return;
+  }
+  r->set_window_size(1280, 720);
+  tw::log_set_echo(false);
+  const char* lp = std::getenv("LP_NUM_THREADS");
+  // Interleaved, round by round, so the machine's load falls on every variant alike.
+  constexpr int kRounds = 6, kFrames = 100;
+  const Fx kinds[] = {Fx::On, Fx::PFxOne, Fx::Stripped};
+  const char* names[] = {"effects on", "PFx 1", "without the effects"};
+  std::vector<double> ms[2][3];
+  for (int round = 0; round < kRounds; ++round)
+    for (int place = 0; place < 2; ++place)
+      for (int k = 0; k < 3; ++k) {
+        std::vector<double> got = draw_with_effects(*r, kinds[k], place == 1, kFrames);
+        ms[place][k].insert(ms[place][k].end(), got.begin(), got.end());
+      }
+  std::printf("night effects, drawn night 1 frame 1280x720 (%s, LP_NUM_THREADS=%s), %d rounds of %d frames interleaved:\n",
+              r->driver_name().c_str(), lp ? lp : "unset", kRounds, kFrames);
+  for (int place = 0; place < 2; ++place) {
+    std::printf("  %s:", place == 0 ? "by the spawn point" : "at a puddle      ");
+    for (int k = 0; k < 3; ++k)
+      std::printf("  %s median %.2f ms (p99 %.2f)%s", names[k], percentile(ms[place][k], 0.5),
+                  percentile(ms[place][k], 0.99), k < 2 ? "," : "");
+    std::printf("\n");
+  }
+  std::printf("  (\"without the effects\": the same night with the puddles, shadows, options panel and counter taken "
+              "away, as drawn before them)\n\n");
+}
+
 // --- the program itself --------------------------------------------------------------------------
 
 std::string program_path() {
@@ -431,13 +532,14 @@ void print_program() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // TW_BENCH_NIGHT_ONLY=program|speed|dogs|render measures one figure (for profiling it).
+  // TW_BENCH_NIGHT_ONLY=program|speed|dogs|render|effects measures one figure (for profiling it).
   const char* only_env = std::getenv("TW_BENCH_NIGHT_ONLY");
   const std::string only = only_env ? only_env : "";
   if (only.empty() || only == "program") print_program();
   if (only.empty() || only == "speed") print_speed();
   if (only.empty() || only == "dogs") print_dog_frames();
   if (only.empty() || only == "render") print_render();
+  if (only.empty() || only == "effects") print_effects();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

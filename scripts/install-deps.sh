@@ -1,11 +1,13 @@
 #!/bin/sh
-# Installs the Debian 12 packages the game needs to build, test and run, if any are missing.
-# Runs apt-get as root, or through sudo for a normal user.
+# Installs the Debian 12 packages the game needs to build, test, package and run, if any are
+# missing. Runs apt-get as root, or through sudo for a normal user. desktop-file-utils and
+# appstream check the installed desktop entry and metainfo; dpkg-dev (dpkg-shlibdeps) lets
+# cpack work out the package's dependencies.
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
 libbox2d-dev libopenal-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
-xvfb xauth libboost-graph-dev"
+xvfb xauth libboost-graph-dev desktop-file-utils appstream dpkg-dev man-db"
 
 missing=""
 for p in $PACKAGES; do

@@ -79,5 +79,6 @@ void add_effect_art(std::map<std::string, SpriteArt>& set);
 void add_ui_art(std::map<std::string, SpriteArt>& set);
 void add_reward_art(std::map<std::string, SpriteArt>& set);  // art_rewards.cpp
 void add_home_art(std::map<std::string, SpriteArt>& set);  // art_home.cpp
+void add_options_art(std::map<std::string, SpriteArt>& set);  // art_options.cpp
 void add_menu_art(std::map<std::string, SpriteArt>& set);
 }  // namespace tw::content

@@ -23,6 +23,7 @@
 //   wardrobe           collider
 //   soulJar            the shop's object: sprite, collider, a faint light, EventSender (Shop)
 //   Player             from build_player_actor (Menu state, rain footsteps, no weapon or torch)
+//     shadow           the shadow at its feet (shadow_generator)
 //     EventRec         tag "EventRec": trigger circle and the text writer `EventReciever`
 //   TypeSound          `playTypeAudio` and the typing sound
 //   MessageCanvas      world-space canvas (1 canvas unit = kCanvasScale world units)
@@ -51,6 +52,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
+#include "scenes/effects_kit.hpp"
 #include "scenes/player_actor.hpp"
 #include "scenes/scene_kit.hpp"
 #include "scenes/shop_menu.hpp"
@@ -328,6 +330,9 @@ void build_bed_room_scene(tw::Scene& s) {
   feel.radius = 0.3f;
   feel.offset = {0, 0.25f};  // the player's feet
   auto& writer = rec.add_component<EventReciever>();
+  // A shadow at the player's feet, as in the night.
+  fx::add_ground_layer();
+  fx::give_shadow(*player.object);
 
   tw::GameObject& typeGo = s.create_object("TypeSound");
   kit::audio(typeGo, "typing", false, 0.5f);

@@ -4,6 +4,8 @@
 #include "home/ad_manager.hpp"
 #include "home/ads_init.hpp"
 #include "home/day_status.hpp"
+#include "home/options.hpp"
+#include "content/assets.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
@@ -32,6 +34,20 @@ void build_day_status_scene(tw::Scene& s) {
   label.rich_text = false;
   label.word_wrap = false;
   label.color = tw::Color{0.86f, 0.84f, 0.8f, 1};  // paper white, not a glare on black
+
+  // The loading ring under the title, turning while the night is made ready.
+  auto& ring_go = s.create_object("Loading", &canvas);
+  auto& ring_rect = ring_go.add_component<tw::RectTransform>();
+  ring_rect.anchor_min = ring_rect.anchor_max = {0.5f, 0.5f};
+  ring_rect.anchored_position = {0, -150};
+  ring_rect.size_delta = {64, 64};
+  auto& ring = ring_go.add_component<tw::Image>();
+  ring.sprite = tw::content::sprite("loading_ring");
+  ring.fill_method = tw::FillMethod::Radial360;
+  ring.fill_origin = 0;
+  ring.raycast_target = false;
+  ring.color = tw::Color{0.86f, 0.84f, 0.8f, 0.8f};
+  ring_go.add_component<LoadingImg>().img = &ring;
 
   auto& screen = s.create_object("DayStatus");
   auto& day = screen.add_component<DayStatus>();

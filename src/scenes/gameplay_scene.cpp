@@ -36,7 +36,8 @@
 //
 // Built here from the values below; the parts are made by forest_builder.cpp (Forest, NavGrid),
 // player_actor.cpp (Player, AttackAnim), giant_actor.cpp (the giants), gameplay_templates.cpp
-// (the other templates) and gameplay_hud.cpp (HUD).
+// (the other templates) and gameplay_hud.cpp (HUD). night_effects.cpp dresses the built night last:
+// shadows, the puddles, the options panel and frame counter on the HUD, GraphicsEffects.
 #include "scenes/gameplay_scene.hpp"
 
 #include <algorithm>
@@ -58,6 +59,7 @@
 #include "scenes/forest_builder.hpp"
 #include "scenes/gameplay_parts.hpp"
 #include "scenes/giant_actor.hpp"
+#include "scenes/night_effects.hpp"
 #include "scenes/player_actor.hpp"
 #include "scenes/revive_bindings.hpp"
 #include "scenes/scene_kit.hpp"
@@ -398,6 +400,8 @@ void build_night(tw::Scene& s, const tw::content::ForestMap& map) {
   keysC.eye = &eye;
   keysC.eyeIcon = hud.eyeIcon;
   keysC.reviveButton = hud.revive;
+
+  add_night_effects(s, map);
 }
 
 // Checks what the scene itself needs of a map beyond what the loader checks.

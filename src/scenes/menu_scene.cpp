@@ -2,6 +2,8 @@
 //
 // Objects (roots in creation order; children indented):
 //   Main Camera     the view: 64 pixels per unit, so the title's art is drawn at twice its size
+//   Backdrop        the forest behind it all: blurred (BlurAnimated; T switches it), breathing
+//                   slowly (Breathe); drawn plainly while "PFx" is 1 (GraphicsEffectsSwitch)
 //   menuSprite      the title picture: SpriteRenderer + Animator (bool "continue": the awake look)
 //   MenuAmbience    the wind, quietly
 //   Canvas          the controls
@@ -9,11 +11,14 @@
 //                   shown buttons below the title)
 //     Continue      Button + Label: cont(), then "BedRoom"; hidden by LoadMenu with nothing stored
 //     NewGame       Button + Label: ResetData(), then "BedRoom"
-//     Options       Button + Label: the options panel comes with its own work; logs for now
+//     Options       Button + Label: opens and closes the options panel ("Back" while open)
 //     Quit          Button + Label: desktop only, closes the game
 //     Hint          how to use the menu without a mouse
 //     StoreNotice   MenuNotice: the store's notice about the saved game, once; hidden without one
+//     OptionsPanel  the panel: FpsToggle, GraphicsToggle (fx::build_options)
 //   LoadGame        LoadGame (menuSprite, conButton) and MenuControls
+//   OptionsManager  Options (the other buttons are taken away while the panel is open),
+//                   OptionsKeys (O, F, G, Escape), the toggles' looks
 #include "scenes/menu_scene.hpp"
 
 #include <memory>
@@ -31,6 +36,7 @@
 #include "play/menu_controls.hpp"
 #include "play/menu_notice.hpp"
 #include "play/scene_changer.hpp"
+#include "scenes/effects_kit.hpp"
 
 namespace {
 
@@ -47,6 +53,9 @@ constexpr tw::Vec2 kFocusSize{176, 60};
 constexpr float kAmbienceVolume = 0.35f;
 const tw::Color kBackground{0.03f, 0.035f, 0.055f, 1};
 const tw::Color kLabelColour{0.87f, 0.84f, 0.76f, 1};
+// The backdrop fills the view (20 x 11.25 units) with room to breathe; dimmed under the title.
+constexpr float kBackdropScale = 1.08f;
+const tw::Color kBackdropTint{0.6f, 0.62f, 0.7f, 1};
 const tw::Color kNoticeColour{0.92f, 0.76f, 0.5f, 1};
 
 // The game closes from the menu on desktop; phones and browsers close it themselves.
@@ -113,6 +122,22 @@ void build_menu(tw::Scene& s) {
   cam.orthographic_size = kViewHalfHeight;
   cam.background = kBackground;
 
+  tw::GameObject& backdrop = s.create_object("Backdrop");
+  backdrop.transform().set_local_scale({kBackdropScale, kBackdropScale, 1});
+  auto& forest = backdrop.add_component<tw::SpriteRenderer>();
+  forest.sprite = tw::content::sprite("menu_backdrop");
+  forest.lit = false;
+  forest.sorting_order = -100;
+  forest.color = kBackdropTint;
+  auto blurMaterial = std::make_shared<tw::Material>();
+  blurMaterial->effect = tw::MaterialEffect::Blur;
+  blurMaterial->name = "MenuBlur";
+  forest.material = blurMaterial;
+  auto& blur = backdrop.add_component<BlurAnimated>();
+  blur.material = blurMaterial;
+  blur.blurActive = true;
+  backdrop.add_component<Breathe>();
+
   tw::GameObject& title = s.create_object("menuSprite");
   title.transform().set_position(kTitlePosition);
   auto& picture = title.add_component<tw::SpriteRenderer>();
@@ -144,7 +169,7 @@ void build_menu(tw::Scene& s) {
 
   tw::GameObject& hint = s.create_object("Hint", &canvasGo);
   place(hint, {0, -330}, {900, 30});
-  label(s, hint, "Up / Down or W / S to choose, Enter to press", 18, {0.55f, 0.56f, 0.6f, 1});
+  label(s, hint, "Up / Down or W / S to choose, Enter to press, O for options", 18, {0.55f, 0.56f, 0.6f, 1});
 
   // What the store has to say about the saved game (set aside, restored, refused), once.
   tw::GameObject& notice = s.create_object("StoreNotice", &canvasGo);
@@ -175,7 +200,15 @@ void build_menu(tw::Scene& s) {
     game->ResetData();
     SceneChanger::ChangeScene(scene_names::kBedRoom);
   });
-  options.add_listener([] { tw::log("Options: the options panel is not built yet"); });
+  // The panel opens under the options button, which the column lifts to the top while the other
+  // buttons are away.
+  fx::OptionsPlace panel;
+  panel.anchor = {0.5f, 0.5f};
+  panel.shownPos = {0, kFirstButtonY - 145};
+  panel.hiddenPos = {0, -560};
+  fx::build_options(s, canvasGo, &options, {&cont, &fresh, quit}, panel);
+  auto& effects = s.create_object("GraphicsEffects").add_component<GraphicsEffectsSwitch>();
+  effects.effectSprites.emplace_back(&forest);
   if (quit)
     quit->add_listener([leaving] {
       if (!leaving || !leaving->Leave()) return;

@@ -25,15 +25,3 @@ struct ShopMenuDef {
 
 // Builds the shop into `s`; returns the Shop (on "ShopCanvas").
 Shop& build_shop_menu(tw::Scene& s, const ShopMenuDef& def = {});
-
-// Desktop keys of the open menu: Escape closes it, 1, 2 and 3 press the buy button of the
-// first, second and third row. On "ShopCanvas" beside the Shop.
-class ShopKeys : public tw::Component {
-  TW_COMPONENT(ShopKeys)
- public:
-  tw::Ref<Shop> shop;
-  tw::Ref<tw::Button> closeButton;
-
-  void update() override;
-  void fields(tw::Fields& f) override;
-};

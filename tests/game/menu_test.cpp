@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/anim/animator.hpp"
+#include "home/options.hpp"
+#include "platform/render/render_components.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
@@ -243,18 +245,59 @@ TEST_F(Menu, StoreNoticeIsShownOnceAndHiddenWithoutOne) {
   EXPECT_FALSE(find("StoreNotice")->active_self());
 }
 
-TEST_F(Menu, OptionsOnlyLogsAndQuitAsksTheProgramToClose) {
+TEST_F(Menu, OptionsOpenInPlaceAndQuitAsksTheProgramToClose) {
   open_menu();
   find("Options")->get_component<tw::Button>()->click();
-  EXPECT_TRUE(logged("Options:", tw::LogLevel::Plain));
+  EXPECT_TRUE(find("OptionsManager")->get_component<Options>()->opened);
   EXPECT_FALSE(controls().left);
   EXPECT_FALSE(tw::scene_fade().busy());
   tw::GameObject* quit = find("Quit");
   ASSERT_NE(quit, nullptr);  // a desktop build
+  EXPECT_FALSE(quit->active_self()) << "taken away while the panel is open";
+  seconds(0.7);
+  find("Options")->get_component<tw::Button>()->click();
+  EXPECT_TRUE(quit->active_self());
   EXPECT_FALSE(engine.quit_requested());
   quit->get_component<tw::Button>()->click();
   EXPECT_TRUE(engine.quit_requested());
   EXPECT_FALSE(tw::scene_fade().busy());
+}
+
+// The panel by the menu's own keys and by touch: the options button climbs to the top of the
+// column and keeps the focus; the toggles flip the stored flags and show them; Continue, hidden
+// with nothing stored, stays hidden after the panel closes.
+TEST_F(Menu, OptionsPanelByKeysAndTouch) {
+  open_menu();
+  ASSERT_FALSE(find("Continue")->active_self());
+  EXPECT_EQ(store->get_int("fps", -1), 1) << "every visit hides the counter";
+  tap(tw::Key::Down);
+  ASSERT_EQ(focused(), "Options");
+  tap(tw::Key::Enter);
+  auto& options = *find("OptionsManager")->get_component<Options>();
+  EXPECT_TRUE(options.opened);
+  EXPECT_EQ(focused(), "Options");
+  EXPECT_EQ(find("Options")->get_component<tw::RectTransform>()->anchored_position.y, controls().firstY);
+  seconds(0.7);
+  auto* fps = find("FpsToggle")->get_component<tw::Toggle>();
+  ASSERT_TRUE(fps->game_object().active_self());
+  EXPECT_FALSE(fps->is_on()) << "shows the stored 1: no counter";
+  const tw::Vec2 at = centre_of("FpsToggle");
+  engine.input().push_touch(3, at, tw::TouchPhase::Began);
+  frames(1);
+  engine.input().push_touch(3, at, tw::TouchPhase::Ended);
+  frames(2);
+  EXPECT_EQ(store->get_int("fps", -1), 0);
+  EXPECT_EQ(on_disk("fps"), 0) << "saved";
+  EXPECT_TRUE(fps->is_on());
+  tap(tw::Key::G);
+  EXPECT_EQ(on_disk("PFx"), 1);
+  EXPECT_FALSE(find("GraphicsToggle")->get_component<tw::Toggle>()->is_on());
+  EXPECT_FALSE(find("Backdrop")->get_component<tw::SpriteRenderer>()->material) << "the blur is off with the effects";
+  tap(tw::Key::Escape);
+  EXPECT_FALSE(options.opened);
+  EXPECT_FALSE(find("Continue")->active_self());
+  EXPECT_TRUE(find("NewGame")->active_self());
+  EXPECT_TRUE(find("NewGame")->get_component<tw::Button>()->interactable);
 }
 
 }  // namespace

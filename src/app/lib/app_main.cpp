@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -6,15 +7,22 @@
 #include "app/lib/app.hpp"
 #include "app/lib/console.hpp"
 #include "app/lib/prefs_port.hpp"
+#include "app/lib/save_folder.hpp"
 #include "app/lib/seams.hpp"
 #include "app/lib/window.hpp"
 #include "platform/audio/audio_engine.hpp"
 #include "platform/audio/audio_service.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/files.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/random.hpp"
+#include "platform/core/text_asset.hpp"
 #include "platform/render/renderer.hpp"
 #include "scenes/registry.hpp"
+
+#ifndef TW_APP_ID
+#define TW_APP_ID "totemwood"
+#endif
 
 namespace tw {
 
@@ -167,19 +175,23 @@ struct Run {
   }
 
   int windowed() {
+    // The desktop matches the window to its menu entry by this name (X11 class, Wayland app id).
+    ::setenv("SDL_VIDEO_X11_WMCLASS", TW_APP_ID, 0);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", TW_APP_ID, 0);
     std::string why;
     if (!app::display_available(why)) {
-      err << "totemwood: " << why << "; running headless instead\n";
-      return headless(kNoDisplayFrames, "no display, ran headless");
+      err << "totemwood: cannot open a window: " << why << "; --headless runs without one\n";
+      return 1;
     }
     RendererDef def;
     def.window = true;
     renderer_tried = true;
     renderer = app::make_renderer(def);
     if (!renderer) {
-      err << "totemwood: no window could be opened; running headless instead\n";
-      return headless(kNoDisplayFrames, "no window, ran headless");
+      err << "totemwood: cannot open a window (the renderer's error is above); --headless runs without one\n";
+      return 1;
     }
+    if (opt.fullscreen) renderer->toggle_fullscreen();
     engine.add_service(renderer.get());
     start_services(true);
     engine.load_now(first_scene);
@@ -191,6 +203,7 @@ struct Run {
       autoplaying = app::start_autoplay(engine, req);
     }
     app::WindowLoop loop(engine, *renderer, def.vsync);
+    loop.set_screenshot_folder(app::save_folder(opt));
     long frames = 0;
     while (loop.frame()) {
       ++frames;
@@ -206,7 +219,10 @@ struct Run {
 }  // namespace
 
 int run_app(Engine& engine, const AppOptions& o, std::ostream& out, std::ostream& err) {
-  app::prefs_open(o.prefs_path);
+  set_data_dir(o.data_dir);
+  if (!o.data_dir.empty() && real_file_system().kind(o.data_dir) != FileKind::Folder)
+    log_warning("--data-dir " + o.data_dir + " is not a folder; the data is looked for in the usual places");
+  app::prefs_open(app::store_path(o));
   if (o.seed) random().set_seed(*o.seed);
 
   std::string scene = initial_scene(engine, o);
@@ -250,6 +266,9 @@ int app_main(int argc, char** argv, const char* version) {
   }
   if (!o.content_preview_dir.empty()) return app::write_content_preview(o.content_preview_dir);
 
+  // Headless runs keep stderr for what needs reading: warnings and errors, unless asked.
+  // The in-memory capture keeps every line either way.
+  if ((o.headless || !o.script.empty()) && !o.verbose) log_set_echo_level(LogLevel::Warning);
   Engine engine;
   register_all_scenes(engine);
   return run_app(engine, o, std::cout, std::cerr);

@@ -48,9 +48,15 @@ std::string usage_text() {
          "  --help                       this text\n"
          "  --version                    the program's version\n"
          "  --scene NAME                 open this scene (default: Menu)\n"
-         "  --prefs PATH                 preference file (default: $XDG_DATA_HOME/totemwood/prefs.json)\n"
+         "  --prefs PATH                 preference file (default: prefs.json in the save folder)\n"
+         "  --save-dir DIR               save folder for progress, settings and F12 screenshots\n"
+         "                               (default: $XDG_DATA_HOME/totemwood, else ~/.local/share/totemwood)\n"
+         "  --data-dir DIR               look for the game's data in DIR first\n"
          "  --seed N                     seed the shared random generator\n"
          "  --headless                   no window, no audio device; the clock steps 1/60 s per frame\n"
+         "  --windowed                   start in a window\n"
+         "  --fullscreen                 start full screen (F11 or Alt+Enter switches)\n"
+         "  --verbose                    headless runs print every log line, not only warnings and errors\n"
          "  --frames N                   run N frames, then quit\n"
          "  --script FILE                run console commands from FILE (headless); exit 1 on a failed\n"
          "                               expectation, 2 on a bad line\n"
@@ -86,13 +92,22 @@ ParseResult parse_options(const std::vector<std::string>& args, AppOptions& o) {
       o.headless = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
-    } else if (a == "--scene" || a == "--prefs" || a == "--script" || a == "--content-preview") {
+    } else if (a == "--windowed") {
+      o.windowed = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
+    } else if (a == "--scene" || a == "--prefs" || a == "--script" || a == "--content-preview" || a == "--save-dir" ||
+               a == "--data-dir") {
       if (!need(1)) return fail(a + " needs a value");
       const std::string& v = value();
       if (v.empty()) return fail(a + " needs a non-empty value");
       if (a == "--scene") o.scene = v;
       else if (a == "--prefs") o.prefs_path = v;
       else if (a == "--script") o.script = v;
+      else if (a == "--save-dir") o.save_dir = v;
+      else if (a == "--data-dir") o.data_dir = v;
       else o.content_preview_dir = v;
     } else if (a == "--seed") {
       if (!need(1)) return fail("--seed needs a value");
@@ -131,6 +146,12 @@ ParseResult parse_options(const std::vector<std::string>& args, AppOptions& o) {
   if (o.night && !o.scene.empty() && o.scene != scene_names::kGameplay)
     return fail("--night opens \"Gameplay\"; it cannot be combined with --scene " + o.scene);
   if (o.autoplay_limit && !o.autoplay) return fail("--autoplay-limit needs --autoplay");
+  if (o.windowed && o.fullscreen) return fail("--windowed and --fullscreen cannot be combined");
+  if (o.windowed || o.fullscreen) {
+    const char* mode = o.windowed ? "--windowed" : "--fullscreen";
+    if (o.headless) return fail(std::string(mode) + " opens a window; it cannot be combined with --headless");
+    if (!o.script.empty()) return fail(std::string(mode) + " opens a window; scripts run headless");
+  }
   return {};
 }
 

@@ -12,9 +12,14 @@ struct AppOptions {
   bool help = false;
   bool version = false;
   std::string scene;       // empty: "Menu", else "Gameplay", else the first registered scene
-  std::string prefs_path;  // empty: the default store under the user's data folder
+  std::string prefs_path;  // empty: prefs.json in the save folder
+  std::string save_dir;    // empty: $XDG_DATA_HOME/totemwood (saves, settings, screenshots)
+  std::string data_dir;    // searched for the game's data before the folders found by default
   std::optional<unsigned long long> seed;
   bool headless = false;
+  bool windowed = false;       // start in a window, whatever the settings say
+  bool fullscreen = false;     // start full screen
+  bool verbose = false;        // headless runs echo plain log lines too
   std::optional<long> frames;  // headless: frames to run; window: quit after that many
   std::string script;
   std::optional<double> screenshot_at;  // real seconds since start

@@ -1,8 +1,11 @@
 #include "app/lib/window.hpp"
 
 #include <cstdlib>
+#include <ctime>
 
+#include "app/lib/save_folder.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
 #include "platform/render/renderer.hpp"
 
 namespace tw::app {
@@ -94,6 +97,10 @@ void WindowLoop::handle_event(const SDL_Event& e) {
         if (down) renderer_.toggle_fullscreen();
         break;
       }
+      if (sc == SDL_SCANCODE_F12 && !shot_folder_.empty()) {
+        if (down) shot_pending_ = true;
+        break;
+      }
       Key k = key_from_scancode(sc);
       if (k != Key::None) in.push_key(k, down);
       break;
@@ -139,7 +146,26 @@ bool WindowLoop::frame() {
   if (last_) dt = static_cast<double>(frame_start_ - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
   last_ = frame_start_;
   engine_.frame(dt);  // the renderer draws at the frame's end, as a service
+  if (shot_pending_) take_screenshot();
   return !quit_;
+}
+
+void WindowLoop::take_screenshot() {
+  shot_pending_ = false;
+  last_shot_.clear();
+  std::string why;
+  // The system clock only names the file; the game's time never reads it.
+  std::string path = new_screenshot_path(shot_folder_, std::time(nullptr), why);
+  if (path.empty()) {
+    log_error("Screenshot not written: " + why);
+    return;
+  }
+  // The renderer says "Screenshot written: PATH" itself.
+  if (!renderer_.save_screenshot(path)) {
+    log_error("Screenshot " + path + " could not be written");
+    return;
+  }
+  last_shot_ = path;
 }
 
 void WindowLoop::wait_for_next_frame() {

@@ -33,12 +33,18 @@ class WindowLoop {
   void wait_for_next_frame();
   // Feeds one SDL event to the input (public for tests).
   void handle_event(const SDL_Event& e);
+  // F12 then writes a PNG of the frame into `folder`, named by the date (empty: F12 goes to the
+  // game like any key). The picture is taken after the frame in which F12 went down.
+  void set_screenshot_folder(std::string folder) { shot_folder_ = std::move(folder); }
+  // The last picture F12 wrote ("" before the first, or when it failed).
+  const std::string& last_screenshot() const { return last_shot_; }
   bool quit_requested() const { return quit_; }
 
  private:
   Vec2 to_logical(float window_x, float window_y) const;
   Vec2 finger_to_logical(const SDL_TouchFingerEvent& f) const;
   int touch_id(SDL_FingerID finger, bool release);
+  void take_screenshot();
 
   Engine& engine_;
   Renderer& renderer_;
@@ -47,6 +53,9 @@ class WindowLoop {
   std::uint64_t last_ = 0;         // performance counter at the previous frame
   std::uint64_t frame_start_ = 0;  // for the limiter
   std::map<SDL_FingerID, int> fingers_;
+  std::string shot_folder_;
+  bool shot_pending_ = false;
+  std::string last_shot_;
 };
 
 }  // namespace tw::app

@@ -26,7 +26,7 @@ std::unique_ptr<AudioEngine> AudioEngine::create(bool try_device) {
   std::unique_ptr<AudioOutput> out;
   if (try_device) {
     out = open_openal_output();
-    if (!out) log("audio: no output device, sound is off");
+    if (!out) log("Sound: off (no audio output device)");
   }
   return std::unique_ptr<AudioEngine>(new AudioEngine(std::move(out)));
 }

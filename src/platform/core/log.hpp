@@ -27,5 +27,8 @@ void log_clear();
 std::size_t log_total();
 // Lines stop going to stderr (tests and headless runs that keep the console quiet).
 void log_set_echo(bool echo);
+// Only lines at `level` or above go to stderr (Plain: all of them, the default). The capture
+// keeps every line whatever this says.
+void log_set_echo_level(LogLevel level);
 
 }  // namespace tw

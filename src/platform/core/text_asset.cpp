@@ -38,18 +38,43 @@ bool safe_name(const std::string& name) {
   return true;
 }
 
+std::string& extra_dir() {
+  static std::string dir;
+  return dir;
+}
+
+// `path` is `dir` or lies below it (plain text comparison of the paths the system reports).
+[[maybe_unused]] bool inside(const std::string& path, const std::string& dir) {
+  if (dir.empty() || path.compare(0, dir.size(), dir) != 0) return false;
+  return path.size() == dir.size() || path[dir.size()] == '/' || dir.back() == '/';
+}
+
 }  // namespace
+
+void set_data_dir(const std::string& dir) { extra_dir() = dir; }
 
 std::vector<std::string> text_asset_dirs() {
   std::vector<std::string> dirs;
   if (const char* env = std::getenv("TW_DATA_DIR"); env && env[0] != '\0') dirs.emplace_back(env);
+  if (!extra_dir().empty()) dirs.push_back(extra_dir());
   static const std::string exe = executable_dir();
   if (!exe.empty()) {
     dirs.push_back(exe + "/data");
+#ifdef TW_DATA_FROM_BIN
+    dirs.push_back(exe + "/" TW_DATA_FROM_BIN);
+#else
     dirs.push_back(exe + "/../share/totemwood");
+#endif
   }
+#ifdef TW_INSTALL_DATA_DIR
+  dirs.emplace_back(TW_INSTALL_DATA_DIR);
+#endif
 #ifdef TW_SOURCE_DIR
+#ifdef TW_BUILD_DIR
+  if (exe.empty() || inside(exe, TW_BUILD_DIR)) dirs.push_back(std::string(TW_SOURCE_DIR) + "/data");
+#else
   dirs.push_back(std::string(TW_SOURCE_DIR) + "/data");
+#endif
 #endif
   return dirs;
 }

@@ -37,6 +37,8 @@ class Camera : public Component {
   Color background = Color::black();
   int depth = 0;                   // higher draws later
   TextureRef target_texture;       // null: the screen
+  // Sorting layers this camera does not draw (a reflection leaves out the ground it lies on).
+  std::vector<std::string> hidden_layers;
   // Added to the position when drawing only (camera shake), never to the transform.
   Vec3 shake_offset;
   float shake_roll = 0;  // degrees

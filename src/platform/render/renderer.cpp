@@ -138,6 +138,7 @@ void SceneRenderer::draw_sprite(const SpriteRenderer& sr, const View& v, Color l
       w.refraction = m->get_float("_Refraction", w.refraction);
       w.noise_scale = m->get_float("_NoiseScale", w.noise_scale);
       w.noise_power = m->get_float("_NoisePower", w.noise_power);
+      w.oval_edge = m->get_float("_OvalEdge", 0);
       if (m->has_float("_PatternSizeReduction")) {
         float r = m->get_float("_PatternSizeReduction");
         w.pattern_size_reduction = {r, r};
@@ -159,6 +160,9 @@ void SceneRenderer::draw_camera_world(const Camera& cam, const View& v, bool to_
   std::size_t seq = 0;
   for (SpriteRenderer* sr : sprites_) {
     ++seq;
+    if (!cam.hidden_layers.empty() &&
+        std::find(cam.hidden_layers.begin(), cam.hidden_layers.end(), sr->sorting_layer) != cam.hidden_layers.end())
+      continue;
     Rect b = sr->bounds();
     if (!b.overlaps(v.world)) {
       ++stats_.sprites_culled;

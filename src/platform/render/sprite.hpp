@@ -45,7 +45,10 @@ using SpriteRef = std::shared_ptr<const Sprite>;
 // A sprite covering a whole texture.
 SpriteRef make_sprite(TextureRef tex, std::string name = {}, Vec2 pivot = {0.5f, 0.5f}, float ppu = 32.0f);
 
-// Built-in effects a material can ask for.
+// Built-in effects a material can ask for. Water reads "_RenderTex" (the filmed texture),
+// "_Color", "_TurbulencesStrength", "_WaterSpeed", "_Refraction", "_NoiseScale", "_NoisePower",
+// "_PatternSizeReduction" and "_OvalEdge" (above 0: an ellipse with that soft edge); Blur reads
+// "_BlurAmount" (0..4 pixels of the sprite's texture).
 enum class MaterialEffect { None, Water, Blur, Additive, Unlit };
 
 class Material {

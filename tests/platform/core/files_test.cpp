@@ -34,6 +34,7 @@ struct FilesTest : ::testing::Test {
   }
   void TearDown() override {
     ::unsetenv("TW_DATA_DIR");
+    set_data_dir("");
     fs::remove_all(dir);
   }
   std::string at(const std::string& name) const { return (dir / name).string(); }
@@ -239,6 +240,32 @@ TEST_F(FilesTest, TextAssetsFromTheDataFolder) {
   ASSERT_EQ(log_lines().size(), 1u);
   EXPECT_EQ(log_lines()[0].level, LogLevel::Error);
   EXPECT_NE(log_lines()[0].text.find("dialogue/call9.txt"), std::string::npos);
+}
+
+// The program's --data-dir comes right after $TW_DATA_DIR and before the folders found by
+// default (the source tree's data/ too, which this test program, inside the build tree, sees).
+TEST_F(FilesTest, GivenDataFolderWinsOverTheDefaultsButNotOverTheEnvironment) {
+  spit("given/dialogue/call1.txt", "given");
+  spit("env/dialogue/call1.txt", "env");
+  set_data_dir(at("given"));
+  std::string out;
+  EXPECT_TRUE(load_text_asset("dialogue/call1.txt", out));
+  EXPECT_EQ(out, "given");
+  ::setenv("TW_DATA_DIR", at("env").c_str(), 1);
+  EXPECT_TRUE(load_text_asset("dialogue/call1.txt", out));
+  EXPECT_EQ(out, "env");
+  auto dirs = text_asset_dirs();
+  ASSERT_GE(dirs.size(), 2u);
+  EXPECT_EQ(dirs[0], at("env"));
+  EXPECT_EQ(dirs[1], at("given"));
+  if (const char* source = std::getenv("TW_TEST_DATA")) {
+    EXPECT_EQ(dirs.back(), std::string(source) + "/data");
+  }
+
+  set_data_dir("");
+  ::unsetenv("TW_DATA_DIR");
+  dirs = text_asset_dirs();
+  EXPECT_EQ(std::count(dirs.begin(), dirs.end(), at("given")), 0);
 }
 
 TEST_F(FilesTest, TextAssetNamesMayNotLeaveTheDataFolder) {

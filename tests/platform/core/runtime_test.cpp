@@ -560,3 +560,23 @@ TEST(Time, WaitsEndingOnAFrameBoundaryResumeOnThatFrame) {
   e.frame(0.02);  // 25 frames of 0.02 s: exactly 0.5 s
   EXPECT_EQ(q.count("scaled"), 1);
 }
+
+// Quiet runs echo only warnings and errors; the capture that tests read keeps every line.
+TEST(Log, EchoLevelHidesPlainLinesFromStderrButNotFromTheCapture) {
+  tw::log_set_echo(true);
+  tw::log_clear();
+  tw::log_set_echo_level(tw::LogLevel::Warning);
+  testing::internal::CaptureStderr();
+  tw::log("chatty");
+  tw::log_warning("careful");
+  tw::log_error("broken");
+  std::string echoed = testing::internal::GetCapturedStderr();
+  tw::log_set_echo_level(tw::LogLevel::Plain);
+  EXPECT_EQ(echoed, "warning: careful\nerror: broken\n");
+  ASSERT_EQ(tw::log_lines().size(), 3u);
+  EXPECT_EQ(tw::log_lines()[0].text, "chatty");
+
+  testing::internal::CaptureStderr();
+  tw::log("chatty again");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "chatty again\n");
+}

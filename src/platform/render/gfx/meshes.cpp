@@ -154,7 +154,12 @@ void append_water_mesh(const WaterDraw& w, Mesh& out) {
       float nv = std::cos(u * sx * 2.7f - t * 1.5f) + 0.5f * std::cos(v * sy * 3.7f + t * 1.1f);
       Vec2 uv{clamp01(u + nu * amp), clamp01((w.flip_y ? 1 - v : v) + nv * amp * w.refraction)};
       Vec2 p{w.rect.x + u * w.rect.w, w.rect.y + v * w.rect.h};
-      out.vertices.push_back({p, w.color, uv});
+      Color c = w.color;
+      if (w.oval_edge > 0) {
+        float r = std::sqrt((2 * u - 1) * (2 * u - 1) + (2 * v - 1) * (2 * v - 1));
+        c.a *= clamp01((1 - r) / std::min(w.oval_edge, 1.0f));
+      }
+      out.vertices.push_back({p, c, uv});
     }
   }
   for (int j = 0; j < rows; ++j) {

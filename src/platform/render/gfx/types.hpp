@@ -107,6 +107,9 @@ struct WaterDraw {
   Vec2 pattern_size_reduction{1, 1};  // larger values make smaller ripples on that axis
   Color color = Color::white();
   bool flip_y = true;  // a reflection shows the filmed picture upside down
+  // Above 0: drawn as the ellipse inside the rectangle, fading out over this share of its radius
+  // (a puddle); 0: the whole rectangle.
+  float oval_edge = 0;
   int columns = 24;
   int rows = 12;
 };
