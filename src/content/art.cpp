@@ -11,9 +11,10 @@ namespace tw::content {
 namespace {
 using ArtGroup = void (*)(std::map<std::string, SpriteArt>&);
 // The night's set in groups, in the order a night needs them: a night's first frame asks only
-// for the first few, and the menu's, home's and reward screen's art wait for their scenes.
-constexpr ArtGroup kGroups[] = {add_character_art, add_world_art, add_effect_art,  add_ui_art,
-                                add_reward_art,    add_home_art,  add_options_art, add_menu_art};
+// for the first five (the options' gear and the puddles are in the night too), and the menu's,
+// home's and reward screen's art wait for their scenes.
+constexpr ArtGroup kGroups[] = {add_character_art, add_world_art,  add_effect_art, add_ui_art,
+                                add_options_art,   add_reward_art, add_home_art,   add_menu_art};
 constexpr std::size_t kGroupCount = std::size(kGroups);
 
 struct BuiltGroups {
