@@ -167,51 +167,60 @@ class LateOnly : public Component {
   void late_update() override { ++lates; }
 };
 
+// Counts its updates outside itself, so the count outlives a destroyed component.
+class Counted : public Component {
+  TW_COMPONENT(Counted)
+ public:
+  int* count = nullptr;
+  void update() override { ++*count; }
+};
+
 // The per-frame passes keep their own lists; a change of activity made in the middle of a pass
 // must reach it exactly as the flags say at the moment the pass comes to that component.
 TEST_F(Fixture, ActivityChangedMidPassIsSeenWhereThePassHasNotYetBeen) {
   struct Case {
     const char* what;
-    std::function<void(Probe& earlier, Probe& later)> act;
+    std::function<void(Component& earlier, Component& later)> act;
     int earlier_updates, later_updates;  // in the frame of the change
     int earlier_next, later_next;        // in the frame after it
   };
   const Case cases[] = {
-      {"disable a later one", [](Probe&, Probe& l) { l.set_enabled(false); }, 1, 0, 1, 0},
-      {"deactivate a later object", [](Probe&, Probe& l) { l.game_object().set_active(false); }, 1, 0, 1, 0},
-      {"deactivate its parent", [](Probe&, Probe& l) { l.game_object().parent()->set_active(false); }, 1, 0, 1, 0},
-      {"destroy a later one", [](Probe&, Probe& l) { l.scene().destroy(l); }, 1, 0, 1, 0},
-      {"destroy a later object", [](Probe&, Probe& l) { l.scene().destroy(l.game_object()); }, 1, 0, 1, 0},
-      {"disable and enable again", [](Probe&, Probe& l) { l.set_enabled(false), l.set_enabled(true); }, 1, 1, 1, 1},
-      {"disable an earlier one", [](Probe& e, Probe&) { e.set_enabled(false); }, 1, 1, 0, 1},
+      {"disable a later one", [](Component&, Component& l) { l.set_enabled(false); }, 1, 0, 1, 0},
+      {"deactivate a later object", [](Component&, Component& l) { l.game_object().set_active(false); }, 1, 0, 1, 0},
+      {"deactivate its parent", [](Component&, Component& l) { l.game_object().parent()->set_active(false); }, 1, 0, 1,
+       0},
+      {"destroy a later one", [](Component&, Component& l) { l.scene().destroy(l); }, 1, 0, 1, 0},
+      {"destroy a later object", [](Component&, Component& l) { l.scene().destroy(l.game_object()); }, 1, 0, 1, 0},
+      {"disable and enable again", [](Component&, Component& l) { l.set_enabled(false), l.set_enabled(true); }, 1, 1, 1,
+       1},
+      {"disable an earlier one", [](Component& e, Component&) { e.set_enabled(false); }, 1, 1, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Engine eng;
     eng.register_scene("T", [](Scene&) {});
     Scene& s = eng.load_empty("T");
-    auto& earlier = s.create_object("earlier").add_component<Probe>();
+    int earlier_n = 0, later_n = 0;
+    auto& earlier = s.create_object("earlier").add_component<Counted>();
+    earlier.count = &earlier_n;
     auto& sw = s.create_object("switch").add_component<Switcher>();
     auto& parent = s.create_object("parent");
-    auto& later = s.create_object("later", &parent).add_component<Probe>();
-    Ref<Probe> later_ref = &later;
+    auto& later = s.create_object("later", &parent).add_component<Counted>();
+    later.count = &later_n;
     s.load();
     eng.frame(1.0 / 60);
     eng.frame(1.0 / 60);
-    ASSERT_EQ(later.updates, 2);
+    ASSERT_EQ(later_n, 2);
     sw.action = [&] { c.act(earlier, later); };
-    int e0 = earlier.updates, l0 = later.updates;
+    int e0 = earlier_n, l0 = later_n;
     eng.frame(1.0 / 60);
-    EXPECT_EQ(earlier.updates - e0, c.earlier_updates);
-    EXPECT_EQ(later.updates - l0, c.later_updates);
-    bool later_gone = !later_ref;
-    e0 = earlier.updates;
-    l0 = later_gone ? 0 : later.updates;
+    EXPECT_EQ(earlier_n - e0, c.earlier_updates);
+    EXPECT_EQ(later_n - l0, c.later_updates);
+    e0 = earlier_n;
+    l0 = later_n;
     eng.frame(1.0 / 60);
-    EXPECT_EQ(earlier.updates - e0, c.earlier_next);
-    if (!later_gone) {
-      EXPECT_EQ(later.updates - l0, c.later_next);
-    }
+    EXPECT_EQ(earlier_n - e0, c.earlier_next);
+    EXPECT_EQ(later_n - l0, c.later_next);
   }
 }
 
