@@ -205,7 +205,7 @@ BENCHMARK(BM_Night4Frame_Autoplay)->Unit(benchmark::kMicrosecond)->Iterations(60
 // The same number of 32 px sprites drawn by plain SDL calls into a window of its own; with
 // lights, lit as the night is: a light map at 1/divisor of the window cleared to the ambient
 // colour, one additive soft sprite per light, multiplied over the frame.
-double bare_sdl_frame_ms(int sprites, int frames, int lights = 0, int divisor = 1) {
+double bare_sdl_frame_ms(int sprites, int frames, int lights = 0, int divisor = 1, bool ground = false) {
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_Window* win = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, 0);
   int index = -1;
@@ -233,6 +233,17 @@ double bare_sdl_frame_ms(int sprites, int frames, int lights = 0, int divisor = 
   SDL_Texture* glow = SDL_CreateTexture(ren, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kGlow, kGlow);
   SDL_UpdateTexture(glow, nullptr, glow_px.data(), kGlow * 4);
   SDL_SetTextureBlendMode(glow, SDL_BLENDMODE_ADD);
+  // The night's ground is one big textured sprite over the whole window, drawn first.
+  constexpr int kGround = 512;
+  std::vector<std::uint8_t> ground_px(kGround * kGround * 4, 255);
+  for (std::size_t i = 0; i < ground_px.size(); i += 4) {
+    ground_px[i] = static_cast<std::uint8_t>(40 + ((i * 2654435761u) >> 27) % 32);
+    ground_px[i + 1] = static_cast<std::uint8_t>(60 + ((i * 40503u) >> 11) % 32);
+    ground_px[i + 2] = 30;
+  }
+  SDL_Texture* ground_tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kGround, kGround);
+  SDL_UpdateTexture(ground_tex, nullptr, ground_px.data(), kGround * 4);
+  SDL_SetTextureBlendMode(ground_tex, SDL_BLENDMODE_BLEND);
   const int lw = 1280 / std::max(1, divisor), lh = 720 / std::max(1, divisor);
   SDL_Texture* lmap =
       lights > 0 ? SDL_CreateTexture(ren, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, lw, lh) : nullptr;
@@ -258,7 +269,8 @@ double bare_sdl_frame_ms(int sprites, int frames, int lights = 0, int divisor = 
     }
     SDL_SetRenderDrawColor(ren, 5, 5, 10, 255);
     SDL_RenderClear(ren);
-    for (int i = 0; i < sprites; ++i) {
+    if (ground) SDL_RenderCopy(ren, ground_tex, nullptr, nullptr);
+    for (int i = ground ? 1 : 0; i < sprites; ++i) {
       r = r * 1664525u + 1013904223u;
       SDL_FRect dst{static_cast<float>(r % 1280), static_cast<float>((r >> 11) % 720), 32, 32};
       SDL_RenderCopyF(ren, tex, nullptr, &dst);
@@ -269,6 +281,7 @@ double bare_sdl_frame_ms(int sprites, int frames, int lights = 0, int divisor = 
   }
   if (lmap) SDL_DestroyTexture(lmap);
   SDL_DestroyTexture(glow);
+  SDL_DestroyTexture(ground_tex);
   SDL_DestroyTexture(tex);
   SDL_DestroyRenderer(ren);
   SDL_DestroyWindow(win);
@@ -339,6 +352,7 @@ void print_render() {
   const DrawFigures changed = measure_draw(other, false);
   const double bare = bare_sdl_frame_ms(d.stats.sprites_drawn, 300);
   const double bare_lit = bare_sdl_frame_ms(d.stats.sprites_drawn, 300, d.stats.lights_drawn, usual);
+  const double bare_ground = bare_sdl_frame_ms(d.stats.sprites_drawn, 300, d.stats.lights_drawn, usual, true);
   std::printf(
       "drawn night frame 1280x720 (%s, light map 1/%d): median %.2f ms, p99 %.2f ms (goal median <= 3.3 ms); "
       "%d sprites, %d culled, %d lights, %d UI elements, post %s\n",
@@ -353,8 +367,11 @@ void print_render() {
     std::printf(
         "  bare SDL, %d sprites of 32 px: median %.2f ms (night frame / bare %.1f)\n"
         "  bare SDL, the same sprites lit by %d lights in a light map at 1/%d and one multiply: median %.2f ms "
-        "(night frame / bare lit %.2f, goal 1.1)\n\n",
-        d.stats.sprites_drawn, bare, d.median / bare, d.stats.lights_drawn, usual, bare_lit, d.median / bare_lit);
+        "(night frame / bare lit %.2f, goal 1.1)\n"
+        "  bare SDL, the same lit frame with one of its sprites a ground over the whole window, as the night's: "
+        "median %.2f ms (night frame / bare lit ground %.2f)\n\n",
+        d.stats.sprites_drawn, bare, d.median / bare, d.stats.lights_drawn, usual, bare_lit, d.median / bare_lit,
+        bare_ground, d.median / bare_ground);
   else std::printf("  bare SDL: not measured (no OpenGL render driver)\n\n");
 }
 
@@ -444,8 +461,9 @@ void print_effects() {
         std::vector<double> got = draw_with_effects(*r, kinds[k], place == 1, kFrames);
         ms[place][k].insert(ms[place][k].end(), got.begin(), got.end());
       }
-  std::printf("night effects, drawn night 1 frame 1280x720 (%s, LP_NUM_THREADS=%s), %d rounds of %d frames interleaved:\n",
-              r->driver_name().c_str(), lp ? lp : "unset", kRounds, kFrames);
+  std::printf(
+      "night effects, drawn night 1 frame 1280x720 (%s, LP_NUM_THREADS=%s), %d rounds of %d frames interleaved:\n",
+      r->driver_name().c_str(), lp ? lp : "unset", kRounds, kFrames);
   for (int place = 0; place < 2; ++place) {
     std::printf("  %s:", place == 0 ? "by the spawn point" : "at a puddle      ");
     for (int k = 0; k < 3; ++k)
@@ -453,8 +471,9 @@ void print_effects() {
                   percentile(ms[place][k], 0.99), k < 2 ? "," : "");
     std::printf("\n");
   }
-  std::printf("  (\"without the effects\": the same night with the puddles, shadows, options panel and counter taken "
-              "away, as drawn before them)\n\n");
+  std::printf(
+      "  (\"without the effects\": the same night with the puddles, shadows, options panel and counter taken "
+      "away, as drawn before them)\n\n");
 }
 
 // --- the program itself --------------------------------------------------------------------------
