@@ -152,7 +152,7 @@ class Component : public Object {
   virtual void on_enable() {}
   virtual void start() {}  // once, before the first fixed step or update
   // The default steps do nothing and note that they were not overridden, so the frame stops
-  // calling them on this component. So an override never calls Component::update() and the like.
+  // calling them on this component: an override must not call Component::update() or the like.
   virtual void fixed_update();
   virtual void update();
   virtual void late_update();  // after updates and sequences
