@@ -2,6 +2,7 @@
 // weapons are separate parts, so a walk cycle is a few small texts instead of many frames).
 // Long because it is mostly art tables: one text picture per character and prop.
 #include <cmath>
+#include <string>
 
 #include "content/art_canvas.hpp"
 
@@ -223,7 +224,7 @@ constexpr const char* kDogBody = R"(
   ....kk....................
   ...kDdkk..................
   ..kddddDk.................
-  .kdydddddk................
+  .kdydydddk................
   kgddddddddkkkkkkkkkkkk..kk
   kkkkddddddddddfffffddddkDk
   ...kkdddddddddddddddddddk.
@@ -235,7 +236,7 @@ constexpr const char* kDogBody = R"(
   ....kk....................
   ...kDdkk..................
   ..kddddDk.................
-  .kdydddddk................
+  .kdydydddk................
   kggdddddddkkkkkkkkkkkk..kk
   .krrkdddddddddfffffddddkDk
   kggkkdddddddddddddddddddk.
@@ -682,13 +683,62 @@ void add_player(std::map<std::string, SpriteArt>& set) {
 
 // ---- dog ----
 
+// Moonlight from above: the top pixel of every column of the coat is a cold grey, so the
+// night's faint ambient draws the dog's back as a thin rim on dark ground.
+void moon_rim(Image& img) {
+  const Rgba rim = rgb(0x9a, 0xa2, 0xb4);
+  for (int x = 0; x < img.w; ++x)
+    for (int y = 0; y < img.h; ++y) {
+      if (get(img, x, y).a == 0) continue;
+      // The outline itself stays dark (one pixel, or two on doubled art); the rim is the first
+      // coat pixel under it.
+      for (int k = 1; k <= 2; ++k) {
+        const Rgba below = get(img, x, y + k);
+        if (below.a == 0) break;
+        if (below.r > 0x30) {
+          put(img, x, y + k, mix(below, rim, 0.7f));
+          break;
+        }
+      }
+      break;
+    }
+}
+
 Image dog_frame(int body, int legs, int body_dy, bool legs_mirror = false) {
   Image img = blank(30, 18);
   const auto& b = part(kDogBody, "dog body");
   const auto& l = part(kDogLegs, "dog legs");
   stamp(img, l[std::size_t(legs)], 2, 11, legs_mirror);
   stamp(img, b[std::size_t(body)], 2, 2 + body_dy);
+  moon_rim(img);
   return img;
+}
+
+// The eyes alone, drawn unlit over the dog: each amber eye pixel glows full, with a faint
+// halo around it. A frame with its eyes shut comes out empty.
+Image eyes_of(const Image& frame) {
+  Image out = blank(frame.w, frame.h);
+  const Rgba eye = rgb(0xff, 0xd8, 0x70);
+  for (int y = 0; y < frame.h; ++y)
+    for (int x = 0; x < frame.w; ++x) {
+      const Rgba c = get(frame, x, y);
+      if (c.a == 0 || c.r != 0xe0 || c.g != 0xa8 || c.b != 0x48) continue;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (get(out, x + dx, y + dy).a == 0) put(out, x + dx, y + dy, with_alpha(eye, 0.22f));
+    }
+  for (int y = 0; y < frame.h; ++y)
+    for (int x = 0; x < frame.w; ++x) {
+      const Rgba c = get(frame, x, y);
+      if (c.a != 0 && c.r == 0xe0 && c.g == 0xa8 && c.b == 0x48) put(out, x, y, eye);
+    }
+  return out;
+}
+
+SpriteArt eyes_art(const SpriteArt& body) {
+  SpriteArt a = body;
+  for (Image& f : a.frames) f = eyes_of(f);
+  return a;
 }
 
 void add_dog(std::map<std::string, SpriteArt>& set) {
@@ -713,6 +763,7 @@ void add_dog(std::map<std::string, SpriteArt>& set) {
   tint(still, 0.8f, 0.8f, 0.8f);
   death.push_back(still);
   set["dog_death"] = make_art(death, 0.5f, 0.25f, 8.0f, false);
+  for (const char* n : {"dog_run", "dog_attack"}) set[std::string(n) + "_eyes"] = eyes_art(set[n]);
 }
 
 // ---- giant: text silhouette with noise-shaded stone and moss ----
@@ -762,7 +813,9 @@ void add_giant(std::map<std::string, SpriteArt>& set) {
       body = moved;
     }
     stamp(small, body, 2, 36 - 1 - 6 - 25 + dy);
-    return texture_giant(scale2(small), 41);
+    Image out = texture_giant(scale2(small), 41);
+    moon_rim(out);  // the same moonlit back as the dogs: a shape at the edge of its own cone
+    return out;
   };
   std::vector<Image> walk = {frame(0, false, 0, 0), frame(1, false, 1, 1), frame(0, false, 0, 0),
                              frame(1, true, 1, -1)};

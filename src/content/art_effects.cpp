@@ -120,6 +120,20 @@ Image glitch_frame(int w, int h, int k) {
   return img;
 }
 
+// Pixel art from a drawing: every `block` x `block` square becomes one pixel (its centre's
+// colour) and every channel is stepped to multiples of `step`, so the picture reads as the
+// game's art does: hard pixels, few tones. Shown large, its pixels are large too.
+Image pixelated(const Image& src, int block, int step) {
+  Image out = blank(src.w / block, src.h / block);
+  for (int y = 0; y < out.h; ++y)
+    for (int x = 0; x < out.w; ++x) {
+      Rgba c = get(src, x * block + block / 2, y * block + block / 2);
+      auto q = [step](std::uint8_t v) { return std::uint8_t(std::min(255, (v + step / 2) / step * step)); };
+      put(out, x, y, rgb(q(c.r), q(c.g), q(c.b), c.a));
+    }
+  return out;
+}
+
 // ---- the spider's picture ----
 // A huge spider leaning out of the dark over the viewer: a hint of a body, legs that reach past
 // the edges, a cluster of pale eyes. Dark by design; it frightens by shape, not by gore.
@@ -313,7 +327,7 @@ void add_effect_art(std::map<std::string, SpriteArt>& set) {
   for (int k = 0; k < 4; ++k) glitch.push_back(glitch_frame(320, 180, k));
   // Three frames a second at most, by design (see the effect-safety rule).
   set["glitch"] = anim(std::move(glitch), 3.0f, true);
-  set["spider_scare"] = anim({spider_scare(320, 180)}, 1.0f, false);
+  set["spider_scare"] = anim({pixelated(spider_scare(320, 180), 2, 10)}, 1.0f, false);
 
   std::vector<Image> swing;
   for (int k = 0; k < 4; ++k) swing.push_back(swing_frame(64, k, 4));

@@ -108,6 +108,12 @@ void add_ui_art(std::map<std::string, SpriteArt>& set) {
   set["revive_button"] = ui(revive);
 
   set["white"] = ui(blank(4, 4, rgb(255, 255, 255)));
+
+  // Where a bite came from: a pale, warm wedge of dots at the screen's edge (never red).
+  Image mark = blank(32, 32);
+  fill_circle(mark, 16, 16, 14, rgb(255, 226, 190, 90), 3.0f);
+  fill_circle(mark, 16, 16, 8, rgb(255, 236, 210, 230), 1.5f);
+  set["hud_bite_mark"] = ui(mark);
 }
 
 }  // namespace tw::content

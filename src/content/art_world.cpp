@@ -360,10 +360,71 @@ Image blood(int variant) {
   return img;
 }
 
+// The night's ground as one wrapping picture, `cells` ground tiles a side: one noise field over
+// the whole of it (so no tile repeats inside it and no seam runs along a tile's edge), details
+// scattered anywhere, across the tiles' edges too, wrapping round so copies meet seamlessly.
+Image night_ground(int cells) {
+  const int n = kTile * cells;
+  const Rgba tones[] = {rgb(28, 34, 30), rgb(34, 42, 34), rgb(40, 50, 38), rgb(48, 56, 42), rgb(56, 62, 46)};
+  const int period = n / 16;  // lattice cells of 16 px: the field wraps at the picture's edge
+  Image img = blank(n, n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const float v = fbm(float(x) / 16.0f, float(y) / 16.0f, 1011, 3, period);
+      const float fine = hash01(x, y, 1012) * 0.18f;
+      put(img, x, y, ramp(tones, 5, std::clamp((v - 0.25f) * 1.6f + fine, 0.0f, 0.999f)));
+    }
+  // Detail drawn into a padded picture and folded back, so what crosses an edge comes in on
+  // the other side.
+  const int pad = 12;
+  Image big = blank(n + 2 * pad, n + 2 * pad);
+  stamp(big, img, pad, pad);
+  Rng rng(6100);
+  const Rgba dirt[] = {rgb(52, 42, 32), rgb(62, 50, 36), rgb(72, 58, 40)};
+  const int area = cells * cells;
+  for (int i = 0; i < area / 3; ++i) {  // bare earth, here and there, of every size
+    const float cx = rng.range(0, float(n)) + pad, cy = rng.range(0, float(n)) + pad;
+    const float rx = rng.range(4.0f, 11.0f), ry = rx * rng.range(0.6f, 1.0f);
+    for (int y = int(cy - ry - 3); y <= int(cy + ry + 3); ++y)
+      for (int x = int(cx - rx - 3); x <= int(cx + rx + 3); ++x) {
+        const float dx = (float(x) - cx) / rx, dy = (float(y) - cy) / ry;
+        const float shape =
+            1.0f - std::sqrt(dx * dx + dy * dy) + (fbm(float(x) / 5.0f, float(y) / 5.0f, 1013, 2) - 0.5f) * 0.8f;
+        if (shape > 0.15f) put(big, x, y, ramp(dirt, 3, std::clamp(hash01(x, y, 1014) * 0.9f, 0.0f, 0.999f)));
+      }
+  }
+  for (int i = 0; i < area * 10; ++i) {
+    const int x = rng.range_i(0, n) + pad, y = rng.range_i(0, n) + pad;
+    const float pick = rng.value();
+    if (pick < 0.55f) grass_tuft(big, x, y, rng);
+    else if (pick < 0.85f) leaf(big, x, y, rng);
+    else if (pick < 0.95f) pebble(big, x, y, rng);
+    else {
+      const float r = rng.range(2.0f, 4.5f);
+      fill_circle(big, float(x), float(y), r, rgb(40, 62, 40));
+      fill_circle(big, float(x) - 1.0f, float(y) - 1.0f, r * 0.6f, rgb(50, 74, 46));
+    }
+  }
+  // Fold the margins onto the opposite edges.
+  for (int y = 0; y < n + 2 * pad; ++y)
+    for (int x = 0; x < n + 2 * pad; ++x) {
+      const bool inside = x >= pad && x < n + pad && y >= pad && y < n + pad;
+      if (inside) continue;
+      const Rgba c = get(big, x, y);
+      if (c.a == 0) continue;  // nothing drawn there
+      put(big, pad + ((x - pad) % n + n) % n, pad + ((y - pad) % n + n) % n, c);
+    }
+  Image out = blank(n, n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) put(out, x, y, get(big, x + pad, y + pad));
+  return out;
+}
+
 }  // namespace
 
 void add_world_art(std::map<std::string, SpriteArt>& set) {
   for (int k = 0; k < 4; ++k) set["ground_" + std::to_string(k)] = still(ground_tile(k));
+  set["ground_night"] = still(night_ground(8));
   set["tree_0"] = still(pine_tree(96, 21, 9));
   set["tree_1"] = still(round_tree(96, 22));
   set["tree_2"] = still(dead_tree(80, 23));

@@ -11,12 +11,8 @@ namespace tw::content {
 // the same on every run without touching the shared random generator.
 std::uint32_t hash2(int x, int y, std::uint32_t salt);
 
-// Tiles per side of the ground texture: 16 x 16 ground tiles (32 x 32 units), repeated,
-// mirrored at random by the scene.
-inline constexpr int kGroundTiles = 16;
-
-// One ground texture made from the generated tiles ("ground_0".."ground_3"): mostly plain
-// grass, now and then litter or bare earth, each tile mirrored by the hash. Made once, shared.
+// The night's ground: one picture of 8 x 8 ground tiles (16 x 16 units) that wraps onto itself,
+// so copies laid side by side, unmirrored, show no seam and no repeating tile.
 SpriteRef ground_sprite();
 
 }  // namespace tw::content

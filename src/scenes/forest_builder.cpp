@@ -10,6 +10,7 @@
 #include "platform/nav/agent.hpp"
 #include "platform/physics/physics.hpp"
 #include "scenes/scene_kit.hpp"
+#include "world/canopy_fade.hpp"
 #include "world/render.hpp"
 
 namespace {
@@ -33,18 +34,17 @@ tw::GameObject& build_forest(tw::Scene& s, const tw::content::ForestMap& map, co
   tw::GameObject& keep = s.create_object("don't disable", &forest);
   const tw::SpriteRef ground = tw::content::ground_sprite();
   const tw::Vec2 tile = ground->size_units();
-  int i = 0;
+  // Laid unmirrored: the picture wraps onto itself, and a mirrored copy would show a seam.
   for (float y = b.min.y; y < b.max.y; y += tile.y)
-    for (float x = b.min.x; x < b.max.x; x += tile.x, ++i) {
+    for (float x = b.min.x; x < b.max.x; x += tile.x) {
       tw::GameObject& g = s.create_object("ground", &keep);
       g.transform().set_position({x + tile.x / 2, y + tile.y / 2, 0});
+      // A hair larger than its square, so rounding never leaves a line of sky between copies.
+      g.transform().set_local_scale({1.004f, 1.004f, 1});
       auto& r = g.add_component<tw::SpriteRenderer>();
       r.sprite = ground;
       r.sorting_layer = "background";
       r.sorting_order = -100;
-      const std::uint32_t h = tw::content::hash2(i, 7, 0x9e37u);
-      r.flip_x = h & 1;
-      r.flip_y = (h >> 1) & 1;
     }
 
   // Chunks, made on demand, centred on their square so the distance test means something.
@@ -60,6 +60,8 @@ tw::GameObject& build_forest(tw::Scene& s, const tw::content::ForestMap& map, co
     return c;
   };
 
+  // Tree tops over the player (or a dog near it) fade to see-through; the player is set later.
+  auto& canopy = forest.add_component<CanopyFade>();
   for (std::size_t k = 0; k < map.trees.size(); ++k) {
     const auto& t = map.trees[k];
     tw::GameObject& go = s.create_object("tree", &chunk_for(t.pos));
@@ -67,6 +69,7 @@ tw::GameObject& build_forest(tw::Scene& s, const tw::content::ForestMap& map, co
     go.transform().set_local_scale({t.scale, t.scale, 1});
     auto& r = kit::sprite(go, tree_art(t.kind, k), "Trees", static_cast<int>(-t.pos.y * 4));
     r.flip_x = tw::content::hash2(static_cast<int>(k), 1, 0x77u) & 1;
+    canopy.trees.emplace_back(&r);
     // The trunk blocks; the collider's radius is in world units, so undo the sprite's scale.
     go.add_component<tw::CircleCollider2D>().radius = t.scale > 0 ? t.radius / t.scale : t.radius;
   }

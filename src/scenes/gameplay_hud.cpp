@@ -3,10 +3,13 @@
 // Layout on the 1280 x 720 logical screen (a 6-inch phone shows that at about 8.3 px per mm, so
 // 9 mm is about 75 px; every touch target here is at least that):
 //   left half          the joystick: appears where the finger lands
-//   top left           health bar with a heart
+//   top left           health bar with a heart; under it the totems left ("3 / 5") and, for
+//                      the first seconds, the night's weekday
 //   bottom right       attack button (150 px), the eye button above it (116 px)
 //   left of attack     the sprint hold button (a world sprite, hit square 224 px) and its bar
 //   centre             the revive offer: countdown and a 300 x 100 px button
+//   bottom centre      the first night's hint lines, one per control, gone after first use
+//   screen edge        a short mark towards the dog that bit
 #include <algorithm>
 #include <string>
 
@@ -14,6 +17,8 @@
 #include "platform/core/input.hpp"
 #include "platform/core/time.hpp"
 #include "play/movement.hpp"
+#include "play/night_hud.hpp"
+#include "play/sprint.hpp"
 #include "scenes/gameplay_parts.hpp"
 #include "world/look_at.hpp"
 
@@ -62,6 +67,25 @@ tw::Image& bar(tw::Scene& s, tw::GameObject& parent, const char* name, tw::Vec2 
   return img;
 }
 
+tw::Text& label(tw::Scene& s, tw::GameObject& parent, const char* name, tw::Vec2 anchor, tw::Vec2 centre, tw::Vec2 size,
+                float font, tw::TextAlign align = tw::TextAlign::MiddleCenter) {
+  tw::GameObject& go = s.create_object(name, &parent);
+  place(go, anchor, centre, size);
+  auto& t = go.add_component<tw::Text>();
+  t.font_size = font;
+  t.alignment = align;
+  t.color = tw::Color{0.88f, 0.86f, 0.8f, 1};
+  t.rich_text = false;
+  return t;
+}
+
+// A key's name under a button, shown while a keyboard is in use.
+tw::Text& key_hint(tw::Scene& s, tw::GameObject& canvas, const char* name, tw::Vec2 anchor, tw::Vec2 centre) {
+  tw::Text& t = label(s, canvas, name, anchor, centre, {120, 26}, 20);
+  t.color = tw::Color{0.8f, 0.82f, 0.86f, 0.85f};
+  return t;
+}
+
 }  // namespace
 
 Hud build_hud(tw::Scene& s) {
@@ -77,9 +101,14 @@ Hud build_hud(tw::Scene& s) {
   sr.size_delta = {0, 0};
   h.joystick = &stick.add_component<tw::Joystick>();
   h.joystick->radius_px = 90;
+  h.joystick->drawn = false;  // the ring below is the one joystick: it moves to the finger
   tw::GameObject& hint = s.create_object("JoystickHint", &stick);
-  place(hint, {0, 0}, {170, 170}, {180, 180});
+  h.stickRing = &place(hint, {0, 0}, {170, 170}, {180, 180});
   image(hint, "joystick_base", tw::Color{1, 1, 1, 0.35f});
+  tw::GameObject& knob = s.create_object("JoystickKnob", &hint);
+  h.stickKnob = &place(knob, {0.5f, 0.5f}, {0, 0}, {72, 72});
+  image(knob, "joystick_knob", tw::Color{1, 1, 1, 0.5f});
+  knob.set_active(false);
 
   // Attack, bottom right.
   tw::GameObject& attack = s.create_object("AttackButton", &canvasGo);
@@ -93,6 +122,16 @@ Hud build_hud(tw::Scene& s) {
   place(eye, {1, 0}, {-(kEdge + kAttackSize / 2), kEdge + kAttackSize + 40 + kEyeSize / 2}, {kEyeSize, kEyeSize});
   image(eye, "hud_eye_pressed", tw::Color{0.45f, 0.45f, 0.5f, 0.6f}, true);
   h.eye = &eye.add_component<tw::Button>();
+  // Under the icon: the eye filling back in, clockwise from the top, while it recharges.
+  tw::GameObject& fill = s.create_object("EyeFill", &eye);
+  auto& fr = fill.add_component<tw::RectTransform>();
+  fr.anchor_min = {0, 0};
+  fr.anchor_max = {1, 1};
+  fr.size_delta = {0, 0};
+  h.eyeFill = &image(fill, "hud_eye", tw::Color{0.75f, 0.78f, 0.85f, 0.7f});
+  h.eyeFill->fill_method = tw::FillMethod::Radial360;
+  h.eyeFill->fill_origin = 0;
+  h.eyeFill->fill_clockwise = true;
   tw::GameObject& icon = s.create_object("EyeIcon", &eye);
   auto& ir = icon.add_component<tw::RectTransform>();
   ir.anchor_min = {0, 0};
@@ -100,6 +139,8 @@ Hud build_hud(tw::Scene& s) {
   ir.size_delta = {0, 0};
   image(icon, "hud_eye");
   h.eyeIcon = &icon;
+  h.eyeTime = &label(s, eye, "EyeTime", {0.5f, 0}, {0, 18}, {80, 28}, 22);
+  h.eyeTime->bold = true;
 
   // Health, top left.
   tw::GameObject& heart = s.create_object("HealthHeart", &canvasGo);
@@ -107,6 +148,41 @@ Hud build_hud(tw::Scene& s) {
   image(heart, "hud_heart");
   h.healthFill =
       &bar(s, canvasGo, "HealthBar", {0, 1}, {kEdge + 150, -(kEdge + 14)}, tw::Color{0.75f, 0.16f, 0.14f, 1});
+
+  // Totems left, under the health bar.
+  tw::GameObject& totem = s.create_object("TotemIcon", &canvasGo);
+  place(totem, {0, 1}, {kEdge + 20, -(kEdge + 62)}, {28, 44});
+  image(totem, "totem_intact").preserve_aspect = true;
+  h.totemCount =
+      &label(s, canvasGo, "TotemCount", {0, 1}, {kEdge + 100, -(kEdge + 62)}, {120, 40}, 28, tw::TextAlign::MiddleLeft);
+  h.weekday = &label(s, canvasGo, "NightWeekday", {0, 1}, {kEdge + 110, -(kEdge + 112)}, {220, 40}, 30,
+                     tw::TextAlign::MiddleLeft);
+  h.weekday->italic = true;
+
+  // Key names under the buttons.
+  h.keyAttack = &key_hint(s, canvasGo, "KeyAttack", {1, 0}, {-(kEdge + kAttackSize / 2), kEdge - 14});
+  h.keyEye = &key_hint(s, canvasGo, "KeyEye", {1, 0}, {-(kEdge + kAttackSize / 2), kEdge + kAttackSize + 26});
+  h.keySprint = &key_hint(s, canvasGo, "KeySprint", {0, 0}, {kSprintButtonScreenX, 720 - kSprintButtonScreenY - 76});
+  h.keyAttack->text = "Space";
+  h.keyEye->text = "E";
+  h.keySprint->text = "Shift";
+
+  // The first night's hints, one line each, above the bottom edge.
+  const char* lines[] = {"W A S D, or drag on the left: walk", "Space or the axe: strike",
+                         "E or the eye: the way to the nearest totem", "hold Shift or >>: run while the bar lasts"};
+  tw::Text** slots[] = {&h.hintMove, &h.hintAttack, &h.hintEye, &h.hintSprint};
+  for (int k = 0; k < 4; ++k) {
+    *slots[k] = &label(s, canvasGo, ("Hint" + std::to_string(k)).c_str(), {0.5f, 0},
+                       {-120, 40 + 30.0f * static_cast<float>(3 - k)}, {640, 28}, 22);
+    (*slots[k])->text = lines[k];
+    (*slots[k])->color = tw::Color{0.85f, 0.86f, 0.9f, 1};
+  }
+
+  // The bite mark, placed at the screen's edge when a bite lands.
+  tw::GameObject& mark = s.create_object("BiteMark", &canvasGo);
+  h.biteMark = &place(mark, {0.5f, 0.5f}, {0, 0}, {44, 44});
+  image(mark, "hud_bite_mark");
+  mark.set_active(false);
 
   // Sprint bar over the sprint button (the button itself is a world sprite, see the scene).
   h.sprintFill = &bar(s, canvasGo, "SprintBar", {0, 0}, {kSprintButtonScreenX, 720 - kSprintButtonScreenY + 96},
@@ -131,6 +207,49 @@ Hud build_hud(tw::Scene& s) {
   h.reviveText->text = "Revive (Enter)";
   h.reviveText->font_size = 34;
   return h;
+}
+
+void wire_hud(tw::Scene& s, const Hud& h, movement& player, LookAt& eye, TouchButton& sprint) {
+  tw::GameObject& hud = *s.find("HUD");
+
+  auto& count = hud.add_component<TotemCounter>();
+  count.player = &player;
+  count.label = h.totemCount;
+
+  auto& recharge = hud.add_component<EyeRecharge>();
+  recharge.eye = &eye;
+  recharge.fill = h.eyeFill;
+  recharge.label = h.eyeTime;
+
+  auto& dead = h.healthFill->game_object().add_component<HealthWhileDead>();
+  dead.player = &player;
+  dead.img = h.healthFill;
+
+  auto& title = hud.add_component<NightTitle>();
+  title.label = h.weekday;
+  title.days = {"Monday", "Tuesday", "Wednesday", "Thursday"};
+
+  auto& bite = hud.add_component<HitFeedback>();
+  bite.player = &player;
+  bite.sprite = player.spriteR;
+  bite.mark = h.biteMark;
+  bite.markImage = h.biteMark->game_object().get_component<tw::Image>();
+
+  auto& keys = hud.add_component<KeyboardHints>();
+  for (tw::Text* t : {h.keyAttack, h.keyEye, h.keySprint}) keys.labels.emplace_back(&t->game_object());
+
+  auto& first = hud.add_component<FirstUseHints>();
+  first.stick = h.joystick;
+  first.hints.push_back(
+      {.label = h.hintMove, .keys = {tw::Key::W, tw::Key::A, tw::Key::S, tw::Key::D}, .joystick = true});
+  first.hints.push_back({.label = h.hintAttack, .keys = {tw::Key::Space}, .button = h.attack});
+  first.hints.push_back({.label = h.hintEye, .keys = {tw::Key::E}, .button = h.eye});
+  first.hints.push_back({.label = h.hintSprint, .keys = {tw::Key::LeftShift}, .hold = &sprint});
+
+  auto& ring = hud.add_component<JoystickRing>();
+  ring.stick = h.joystick;
+  ring.ring = h.stickRing;
+  ring.knob = h.stickKnob;
 }
 
 }  // namespace night

@@ -6,6 +6,10 @@
 #include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
 
+class movement;
+class LookAt;
+class TouchButton;
+
 namespace night {
 
 // Animation controllers of the night's characters and props.
@@ -32,8 +36,26 @@ struct Hud {
   tw::Text* countdown = nullptr;
   tw::Image* healthFill = nullptr;
   tw::Image* sprintFill = nullptr;
+  // Reading the night: totems left, the weekday, the eye's recharge, key names, first-use
+  // hints, the bite mark.
+  tw::Text* totemCount = nullptr;
+  tw::Text* weekday = nullptr;
+  tw::Image* eyeFill = nullptr;
+  tw::Text* eyeTime = nullptr;
+  tw::Text* keyAttack = nullptr;
+  tw::Text* keyEye = nullptr;
+  tw::Text* keySprint = nullptr;
+  tw::Text* hintMove = nullptr;
+  tw::Text* hintAttack = nullptr;
+  tw::Text* hintEye = nullptr;
+  tw::Text* hintSprint = nullptr;
+  tw::RectTransform* biteMark = nullptr;
+  tw::RectTransform* stickRing = nullptr;
+  tw::RectTransform* stickKnob = nullptr;
 };
 Hud build_hud(tw::Scene& s);
+// The HUD's readers of the night, once the player, the eye and the sprint button exist.
+void wire_hud(tw::Scene& s, const Hud& h, movement& player, LookAt& eye, TouchButton& sprint);
 
 // Templates. Each is made with create_template and returned; the tuning comes from the scene.
 struct TotemDef {

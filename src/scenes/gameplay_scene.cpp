@@ -4,7 +4,8 @@
 //   GlobalLight          the night's ambient: very low and cold
 //   Camera2D             tw::Camera, `camera` (damped follow), AudioListener, ShakeReceiver,
 //                        PostProcessVolume, the wind loop
-//   Forest               `renderUniversal`: far chunks switch off
+//   Forest               `renderUniversal`: far chunks switch off; `CanopyFade`: tree tops over
+//                        the player (or a dog near it) turn see-through
 //     don't disable      the ground tiles (never switched)
 //     chunk_X_Y          trees (circle colliders), rocks (colliders), bushes (none), light pools
 //   NavGrid              NavGridSource over the map bounds
@@ -29,10 +30,13 @@
 //   Eye                  `LookAt` with its light; `startPos` is the player
 //   SprintButton         KeyHoldButton (TouchButton held by Left Shift too) + `Sprint`, drawn in
 //                        the world and kept on screen by `follow`
-//   HUD                  canvas: Joystick, AttackButton, EyeButton/EyeIcon, HealthBar, SprintBar,
-//                        ReviveCountdown, ReviveButton/ReviveButtonText
+//   HUD                  canvas: Joystick/JoystickHint/JoystickKnob, AttackButton,
+//                        EyeButton/EyeFill, EyeIcon, EyeTime, HealthBar, TotemIcon, TotemCount,
+//                        NightWeekday, key names, Hint0-3, BiteMark, SprintBar, ReviveCountdown,
+//                        ReviveButton/ReviveButtonText; the HUD's readers (gameplay_hud.cpp)
 //   Controls             NightKeys: Space, E, Enter
-// Templates: Dog, Totem, Spider, Trap (child 0 Cannon), Bullet, Crow, Splatter, AttackAnim.
+// Templates: Dog (child Eyes: `GlowEyes`), Totem, Spider, Trap (child 0 Cannon), Bullet, Crow,
+// Splatter, AttackAnim.
 //
 // Built here from the values below; the parts are made by forest_builder.cpp (Forest, NavGrid),
 // player_actor.cpp (Player, AttackAnim), giant_actor.cpp (the giants), gameplay_templates.cpp
@@ -64,6 +68,7 @@
 #include "scenes/revive_bindings.hpp"
 #include "scenes/scene_kit.hpp"
 #include "world/camera_follow.hpp"
+#include "world/canopy_fade.hpp"
 #include "world/crows.hpp"
 #include "world/dog_spawner.hpp"
 #include "world/look_at.hpp"
@@ -83,7 +88,7 @@ constexpr float kOrthoSize = 7.0f;
 constexpr float kCameraDampTime = 0.3f;
 
 // Darkness: the ambient is barely there; the torch and a few pools of light do the seeing.
-constexpr float kAmbient = 0.22f;
+constexpr float kAmbient = 0.5f;
 const Color kAmbientColor{0.62f, 0.7f, 1.0f, 1};
 constexpr float kTorchRange = 10.0f;    // units
 constexpr float kTorchOuterAngle = 62;  // degrees
@@ -261,6 +266,7 @@ void build_night(tw::Scene& s, const tw::content::ForestMap& map) {
   night::Hud hud = night::build_hud(s);
   build_player(n, hud);
   forest.get_component<renderUniversal>()->Player = n.player;
+  forest.get_component<CanopyFade>()->player = n.player;
 
   GiantDef giant{.speed = kNight1GiantSpeed,
                  .jump = kGiantJump,
@@ -371,6 +377,7 @@ void build_night(tw::Scene& s, const tw::content::ForestMap& map) {
   auto& health = healthGo.add_component<HealthBar>();
   health.img = hud.healthFill;
   health.player = n.controller;
+  night::wire_hud(s, hud, *n.controller, eye, button);
 
   // Buttons and keys call the same operations.
   tw::Ref<movement> pm(n.controller);

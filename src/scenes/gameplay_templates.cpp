@@ -10,6 +10,7 @@
 #include "world/camera_follow.hpp"
 #include "world/crows.hpp"
 #include "world/dog.hpp"
+#include "world/glow_eyes.hpp"
 #include "world/spider.hpp"
 #include "world/totem.hpp"
 #include "world/traps.hpp"
@@ -143,6 +144,19 @@ tw::GameObject& dog_template(tw::Scene& s, const DogDef& def, tw::GameObject& sp
   d.sp = &kit::sprite(t, "dog_run", "Characters", 1);
   d.anim = &kit::animator(t, night::dog_controller());
   d.audioS = &kit::audio(t, "dog_run", true, def.volume, true);
+  d.audioS->spatial = true;  // heard from where it runs
+  // Two small eyes that glow unlit: the first thing of a dog the dark lets through.
+  tw::GameObject& eyesGo = s.create_object("Eyes", &t);
+  auto& eyes = kit::sprite(eyesGo, "dog_run_eyes", "Characters", 2);
+  eyes.lit = false;
+  auto& glow = eyesGo.add_component<GlowEyes>();
+  glow.body = d.sp;
+  glow.eyes = &eyes;
+  for (const char* art : {"dog_run", "dog_attack"}) {  // shut while stunned or dead
+    const auto& body = tw::content::frames(art);
+    const auto& lit = tw::content::frames(std::string(art) + "_eyes");
+    for (std::size_t k = 0; k < body.size() && k < lit.size(); ++k) glow.frames.emplace_back(body[k], lit[k]);
+  }
   auto& agent = t.add_component<tw::PathAgent>();
   agent.max_speed = def.speed;
   d.path = &agent;

@@ -59,6 +59,7 @@ Golem& build_giant_actor(tw::Scene& s, const GiantDef& def) {
 
   tw::GameObject& glow = s.create_object("GiantGlow", &g);
   glow.transform().set_local_position({0, 1.5f, 0});
-  kit::point_light(glow, 3.0f, 0.25f, tw::Color{0.6f, 0.7f, 0.9f, 1});
+  // Enough to read the body as a shape beside its cone, far too little to light the ground.
+  kit::point_light(glow, 3.2f, 0.45f, tw::Color{0.6f, 0.7f, 0.9f, 1});
   return golem;
 }

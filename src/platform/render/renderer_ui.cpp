@@ -69,7 +69,7 @@ void SceneRenderer::draw_image(const Image& img, const Rect& r) {
 }
 
 void SceneRenderer::draw_joystick(const Joystick& j) {
-  if (!j.active()) return;
+  if (!j.active() || !j.drawn) return;
   // Semi-transparent: the world stays visible under the thumb.
   float r = j.radius_px;
   Vec2 c = j.center_px();

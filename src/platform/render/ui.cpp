@@ -237,6 +237,7 @@ void Joystick::fields(Fields& f) {
   f.add("handle_range", handle_range);
   f.add("dead_zone", dead_zone);
   f.add("radius_px", radius_px);
+  f.add("drawn", drawn);
 }
 
 // ---- The pointer system ----

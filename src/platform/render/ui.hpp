@@ -123,6 +123,7 @@ class Joystick : public Component {
   float handle_range = 1.0f;
   float dead_zone = 0.0f;
   float radius_px = 90.0f;  // pixels from centre to full push
+  bool drawn = true;        // false: the renderer draws no ring (the scene shows its own)
   float horizontal() const;
   float vertical() const;
   Vec2 direction() const { return {horizontal(), vertical()}; }
