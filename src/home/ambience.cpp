@@ -48,6 +48,7 @@ void CreepyMusicManager::PlaySound(const tw::ClipRef& clip, float volume) {
   auto& src = go.add_component<tw::AudioSource>();
   src.clip = clip;
   src.volume = volume;
+  src.bus = tw::AudioBus::Music;
   src.loop = false;
   src.play();
   playing_.push_back(&go);

@@ -13,6 +13,7 @@
 #include "platform/render/render_components.hpp"
 #include "progression/fade_class.hpp"
 #include "progression/shop.hpp"
+#include "play/game_settings.hpp"
 
 namespace {
 
@@ -85,10 +86,11 @@ void ShowShopMenu(tw::Scene& scene) {
   tw::log_error("EventReciever: no Shop in the scene for the Shop action");
 }
 
-// Enter and Escape read a dialogue on as a tap does (desktop and pads).
+// Enter and Escape (a pad's A and B) read a dialogue on as a tap does.
 bool AdvanceKeyDown() {
   const tw::Input& in = tw::input();
-  return in.key_down(tw::Key::Enter) || in.key_down(tw::Key::Escape);
+  return in.key_down(tw::Key::Enter) || in.key_down(tw::Key::Escape) || in.pad_button_down(tw::PadButton::A) ||
+         in.pad_button_down(tw::PadButton::B);
 }
 
 }  // namespace
@@ -252,9 +254,11 @@ tw::Sequence EventReciever::WriteChars(std::u32string textArr, bool withButton, 
   for (std::size_t i = 0; i < textArr.size(); ++i) {
     if (text) append(text->text, textArr[i]);
     // A space joins the letter before it: the sound and the pause come after the space.
-    if (i + 1 < textArr.size() && textArr[i + 1] != U' ') {
+    // The player's text speed scales the pace; at "instant" the whole text stands at once.
+    const float pace = GameSettings::TextSpeedFactor(settings().values().textSpeed);
+    if (pace > 0 && i + 1 < textArr.size() && textArr[i + 1] != U' ') {
       TypeSound();
-      co_await tw::wait(textSpeed);
+      co_await tw::wait(textSpeed * pace);
     }
   }
   textBuilding = false;
@@ -448,13 +452,12 @@ tw::Sequence EventReciever::WaitForTextToClear() {
 // The frame
 
 void EventReciever::update() {
-  const tw::Input& in = tw::input();
   // Developer keys: a test message at the writer's parent, and its deletion.
-  if (in.key_down(tw::Key::T)) {
+  if (DevShortcuts::Down(tw::Key::T)) {
     const tw::GameObject* at = game_object().parent() ? game_object().parent() : &game_object();
     WriteText("yolo looo", 330, at->transform().position(), 0, false, actions::Sleep, 90);
   }
-  if (in.key_down(tw::Key::Y)) ClearText();
+  if (DevShortcuts::Down(tw::Key::Y)) ClearText();
   if (currState == State::dialogue) ManageDialogue(currentDial);
 }
 

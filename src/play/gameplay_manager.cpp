@@ -19,6 +19,7 @@
 #include "world/dog_spawner.hpp"
 #include "world/golem.hpp"
 #include "world/render.hpp"
+#include "play/game_settings.hpp"
 
 namespace {
 constexpr float kRespawnDelay = 0.2f;     // real seconds: the revive runs at time scale 0
@@ -103,7 +104,7 @@ void GameplayManager::LoadPerks() {
 
 void GameplayManager::update() {
   // Test shortcut: respawn at any time.
-  if (tw::input().key_down(tw::Key::F8)) start_sequence(LolQuickFix());
+  if (DevShortcuts::Down(tw::Key::F8)) start_sequence(LolQuickFix());
 }
 
 void GameplayManager::Respawn() { start_sequence(LolQuickFix()); }

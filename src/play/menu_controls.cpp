@@ -50,9 +50,10 @@ void MenuControls::update() {
       for (std::size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i].get() == over && usable(static_cast<int>(i))) focused = static_cast<int>(i);
   }
-  if (in.key_down(tw::Key::Up) || in.key_down(tw::Key::W)) MoveFocus(-1);
-  if (in.key_down(tw::Key::Down) || in.key_down(tw::Key::S)) MoveFocus(1);
-  if (in.key_down(tw::Key::Enter) || in.key_down(tw::Key::Space)) PressFocused();
+  using tw::PadButton;
+  if (in.key_down(tw::Key::Up) || in.key_down(tw::Key::W) || in.pad_button_down(PadButton::DPadUp)) MoveFocus(-1);
+  if (in.key_down(tw::Key::Down) || in.key_down(tw::Key::S) || in.pad_button_down(PadButton::DPadDown)) MoveFocus(1);
+  if (in.key_down(tw::Key::Enter) || in.key_down(tw::Key::Space) || in.pad_button_down(PadButton::A)) PressFocused();
 }
 
 // After the updates: the column and the frame follow what changed in this very frame.

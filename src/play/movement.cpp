@@ -16,6 +16,7 @@
 #include "progression/revive_manager.hpp"
 #include "progression/systems.hpp"
 #include "world/look_at.hpp"
+#include "play/game_settings.hpp"
 
 namespace {
 
@@ -86,7 +87,7 @@ void movement::start() {
 void movement::fixed_update() {
   Bleed();  // may turn the state to Death; the death is then handled in this very step
 
-  if (tw::input().key_down(tw::Key::U)) EndGame();
+  if (DevShortcuts::Down(tw::Key::U)) EndGame();
 
   if (!doOneTime) {
     doOneTime = true;
@@ -97,7 +98,7 @@ void movement::fixed_update() {
   // player out of Death before the death is handled.
   if (playerIsDead || dead) playerState = State::Death;
 
-  if (tw::input().key_down(tw::Key::Backspace)) death(1, "TestDeath");
+  if (DevShortcuts::Down(tw::Key::Backspace)) death(1, "TestDeath");
 
   const float dt = tw::time().delta_time();
   switch (playerState) {
@@ -151,7 +152,11 @@ void movement::fixed_update() {
 
 void movement::move() {
   joystickMovement();
-  keyboardMovement(tw::Key::P, tw::Key::W, tw::Key::D, tw::Key::A, tw::Key::S);
+  // P ends the night while the developer shortcuts are on; the walking keys are the player's.
+  const auto& keys = settings().values().keys;
+  auto bound = [&](NightAction a) { return keys[static_cast<std::size_t>(a)]; };
+  keyboardMovement(DevShortcuts::On() ? tw::Key::P : tw::Key::None, bound(NightAction::WalkUp),
+                   bound(NightAction::WalkRight), bound(NightAction::WalkLeft), bound(NightAction::WalkDown));
   if (std::fabs(movementVector.y) >= 0.9f && std::fabs(movementVector.x) >= 0.9f) {
     movementVector.x /= kDiagonal;
     movementVector.y /= kDiagonal;

@@ -8,6 +8,7 @@
 #include "platform/core/prefs.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/core/time.hpp"
+#include "play/game_settings.hpp"
 #include "play/movement.hpp"
 #include "play/sprint.hpp"
 #include "world/look_at.hpp"
@@ -176,6 +177,8 @@ bool any_key_down() {
                                       tw::Key::Space, tw::Key::E,    tw::Key::LeftShift, tw::Key::Enter,
                                       tw::Key::Up,    tw::Key::Down, tw::Key::Left,      tw::Key::Right};
   for (tw::Key k : kKeys)
+    if (tw::input().key_down(k)) return true;
+  for (tw::Key k : settings().values().keys)  // the player's own bindings
     if (tw::input().key_down(k)) return true;
   return false;
 }

@@ -9,6 +9,7 @@
 #include "platform/core/prefs.hpp"
 #include "platform/core/scene.hpp"
 #include "progression/systems.hpp"
+#include "play/game_settings.hpp"
 
 namespace {
 
@@ -282,10 +283,9 @@ void Shop::ReleasePlayer() {
 
 void Shop::update() {
   if (!testMode) return;
-  const tw::Input& in = tw::input();
   int step = 0;
-  if (in.key_down(tw::Key::T)) step = 1;
-  else if (in.key_down(tw::Key::G)) step = -1;
+  if (DevShortcuts::Down(tw::Key::T)) step = 1;
+  else if (DevShortcuts::Down(tw::Key::G)) step = -1;
   if (!step) return;
   tw::Prefs& store = tw::prefs();
   for (const std::string& n : names) store.set_int(n, store.get_int(n) + step);  // default 0 here

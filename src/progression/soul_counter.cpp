@@ -112,11 +112,12 @@ void SoulCounter::update() {
   const float dt = clock.delta_time();
   c += 0.1f * dt;
 
-  // Taps: a touch counts while it is down, a click or Space in the frame it goes down. Only a
+  // Taps: a touch counts while it is down, a click, Space or a pad's A in the frame it goes down. Only a
   // touch's first frame speeds up; a held one uses up the remaining count.
   const tw::Input& in = tw::input();
   const bool touched = in.touch_count() > 0;
-  if (iter <= 2 && (touched || in.mouse_button_down() || in.key_down(tw::Key::Space))) {
+  if (iter <= 2 && (touched || in.mouse_button_down() || in.key_down(tw::Key::Space) ||
+                    in.pad_button_down(tw::PadButton::A))) {
     ++iter;
     if (!touched || in.touches().front().phase == tw::TouchPhase::Began) {
       c = (c + 1) * (c + 1);

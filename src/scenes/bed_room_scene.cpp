@@ -52,6 +52,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
+#include "play/settings_screen.hpp"
 #include "scenes/effects_kit.hpp"
 #include "scenes/player_actor.hpp"
 #include "scenes/scene_kit.hpp"
@@ -226,6 +227,7 @@ tw::GameObject& poem_page(tw::Scene& s, tw::GameObject& canvas, const char* name
   tw::load_text_asset(file, poem);
   t.text = poem;
   t.rich_text = false;
+  words.add_component<SettingsTextSize>();
   t.font_size = 25;
   t.line_spacing = 1.15f;
   t.italic = true;
@@ -335,7 +337,7 @@ void build_bed_room_scene(tw::Scene& s) {
   fx::give_shadow(*player.object);
 
   tw::GameObject& typeGo = s.create_object("TypeSound");
-  kit::audio(typeGo, "typing", false, 0.5f);
+  kit::audio(typeGo, "typing", false, 0.5f).bus = tw::AudioBus::Voice;
   auto& typing = typeGo.add_component<playTypeAudio>();
 
   tw::GameObject& canvasGo = s.create_object("MessageCanvas");
@@ -355,6 +357,7 @@ void build_bed_room_scene(tw::Scene& s) {
   label.font_size = kMessageFont;
   label.color = Color{0.93f, 0.9f, 0.83f, 1};
   label.rich_text = false;  // written a letter at a time: half a tag must not vanish
+  labelGo.add_component<SettingsTextSize>();
 
   writer.text = &label;
   writer.canvas = &canvasRect;

@@ -135,6 +135,7 @@ void build_count_rewards_scene(tw::Scene& s) {
   chorus.clip = tw::content::clip("soul_chorus");
   chorus.loop = true;
   chorus.volume = 0.6f;
+  chorus.bus = tw::AudioBus::Music;
 
   auto& launcher = counterGo.add_component<FireworkLauncher>();
   launcher.firework = &firework_template(s);

@@ -16,6 +16,7 @@
 #include "content/assets.hpp"
 #include "platform/core/input.hpp"
 #include "platform/core/time.hpp"
+#include "play/game_settings.hpp"
 #include "play/movement.hpp"
 #include "play/night_hud.hpp"
 #include "play/sprint.hpp"
@@ -163,13 +164,21 @@ Hud build_hud(tw::Scene& s) {
   h.keyAttack = &key_hint(s, canvasGo, "KeyAttack", {1, 0}, {-(kEdge + kAttackSize / 2), kEdge - 14});
   h.keyEye = &key_hint(s, canvasGo, "KeyEye", {1, 0}, {-(kEdge + kAttackSize / 2), kEdge + kAttackSize + 26});
   h.keySprint = &key_hint(s, canvasGo, "KeySprint", {0, 0}, {kSprintButtonScreenX, 720 - kSprintButtonScreenY - 76});
-  h.keyAttack->text = "Space";
-  h.keyEye->text = "E";
-  h.keySprint->text = "Shift";
+  // The player's own keys (the settings' bindings), as they stand when the night starts.
+  auto key = [](NightAction a) {
+    const std::string n = tw::key_name(settings().values().keys[static_cast<std::size_t>(a)]);
+    return n == "LeftShift" ? std::string("Shift") : n;
+  };
+  h.keyAttack->text = key(NightAction::Attack);
+  h.keyEye->text = key(NightAction::Eye);
+  h.keySprint->text = key(NightAction::Sprint);
 
   // The first night's hints, one line each, above the bottom edge.
-  const char* lines[] = {"W A S D, or drag on the left: walk", "Space or the axe: strike",
-                         "E or the eye: the way to the nearest totem", "hold Shift or >>: run while the bar lasts"};
+  const std::string walk = key(NightAction::WalkUp) + " " + key(NightAction::WalkLeft) + " " +
+                           key(NightAction::WalkDown) + " " + key(NightAction::WalkRight);
+  const std::string lines[] = {walk + ", or drag on the left: walk", key(NightAction::Attack) + " or the axe: strike",
+                               key(NightAction::Eye) + " or the eye: the way to the nearest totem",
+                               "hold " + key(NightAction::Sprint) + " or >>: run while the bar lasts"};
   tw::Text** slots[] = {&h.hintMove, &h.hintAttack, &h.hintEye, &h.hintSprint};
   for (int k = 0; k < 4; ++k) {
     *slots[k] = &label(s, canvasGo, ("Hint" + std::to_string(k)).c_str(), {0.5f, 0},

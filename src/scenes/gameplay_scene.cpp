@@ -34,7 +34,10 @@
 //                        EyeButton/EyeFill, EyeIcon, EyeTime, HealthBar, TotemIcon, TotemCount,
 //                        NightWeekday, key names, Hint0-3, BiteMark, SprintBar, ReviveCountdown,
 //                        ReviveButton/ReviveButtonText; the HUD's readers (gameplay_hud.cpp)
-//   Controls             NightKeys: Space, E, Enter
+//   Controls             NightKeys: attack, eye and accept by their keys and pad buttons;
+//                        TouchControlsShown: the touch controls step aside for a pad or the keys;
+//                        TouchSizer: 9 mm at least on the display, inside its safe area
+//   PauseCanvas, Pause   the pause button, the pause and settings screens (pause_screen.cpp)
 // Templates: Dog (child Eyes: `GlowEyes`), Totem, Spider, Trap (child 0 Cannon), Bullet, Crow,
 // Splatter, AttackAnim.
 //
@@ -62,6 +65,8 @@
 #include "play/sprint.hpp"
 #include "scenes/forest_builder.hpp"
 #include "scenes/gameplay_parts.hpp"
+#include "play/pause_menu.hpp"
+#include "scenes/pause_screen.hpp"
 #include "scenes/giant_actor.hpp"
 #include "scenes/night_effects.hpp"
 #include "scenes/player_actor.hpp"
@@ -329,7 +334,7 @@ void build_night(tw::Scene& s, const tw::content::ForestMap& map) {
     const float k = std::max(2 * kOrthoSize * 16.0f / 9.0f / os.x, 2 * kOrthoSize / os.y) * 1.05f;
     glitchGo.transform().set_local_scale({k, k, 1});
   }
-  kit::audio(glitchGo, "glitch_music", true, 0.5f);
+  kit::audio(glitchGo, "glitch_music", true, 0.5f).bus = tw::AudioBus::Music;
   kit::animator(glitchGo, night::glitch_controller());
   auto& gf = glitchGo.add_component<follow>();
   gf.followsCamera = true;
@@ -359,7 +364,6 @@ void build_night(tw::Scene& s, const tw::content::ForestMap& map) {
   button.idleSpr = tw::content::sprite("hud_sprint");
   button.pressedSpr = tw::content::sprite("hud_sprint_pressed");
   button.camMain = n.camera->get_component<tw::Camera>();
-  button.key = tw::Key::LeftShift;
   const float ppu = 360.0f / kOrthoSize;  // logical pixels per world unit
   const float drawn = 126.0f;             // px on screen
   const float k = bsprite.size().x > 0 ? drawn / (bsprite.size().x * ppu) : 1;
@@ -409,6 +413,19 @@ void build_night(tw::Scene& s, const tw::content::ForestMap& map) {
   keysC.reviveButton = hud.revive;
 
   add_night_effects(s, map);
+
+  auto& touchShown = controls.add_component<TouchControlsShown>();
+  if (tw::GameObject* stickHint = hud.joystick->game_object().find_child("JoystickHint"))
+    touchShown.controls.emplace_back(stickHint);
+  touchShown.controls.emplace_back(&hud.attack->game_object());
+  touchShown.controls.emplace_back(&hud.eye->game_object());
+  touchShown.controls.emplace_back(&sprintGo);
+
+  PauseMenu& pause = build_pause_screen(s, *n.controller, *hud.revive);
+  auto& sizer = controls.add_component<TouchSizer>();
+  for (tw::GameObject* c : {&hud.attack->game_object(), &hud.eye->game_object(), &hud.revive->game_object(),
+                            pause.pauseButton.get()})
+    if (c) sizer.controls.emplace_back(c);
 }
 
 // Checks what the scene itself needs of a map beyond what the loader checks.

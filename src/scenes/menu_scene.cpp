@@ -12,13 +12,15 @@
 //     Continue      Button + Label: cont(), then "BedRoom"; hidden by LoadMenu with nothing stored
 //     NewGame       Button + Label: ResetData(), then "BedRoom"
 //     Options       Button + Label: opens and closes the options panel ("Back" while open)
+//     Settings      Button + Label: the settings screen (pause_screen.cpp) over the menu
 //     Quit          Button + Label: desktop only, closes the game
 //     Hint          how to use the menu without a mouse
 //     StoreNotice   MenuNotice: the store's notice about the saved game, once; hidden without one
 //     OptionsPanel  the panel: FpsToggle, GraphicsToggle (fx::build_options)
-//   LoadGame        LoadGame (menuSprite, conButton) and MenuControls
+//   LoadGame        LoadGame (menuSprite, conButton) and MenuControls (keys and the pad's d-pad, A)
 //   OptionsManager  Options (the other buttons are taken away while the panel is open),
 //                   OptionsKeys (O, F, G, Escape), the toggles' looks
+//   SettingsCanvas  over the rest: the hidden settings screen
 #include "scenes/menu_scene.hpp"
 
 #include <memory>
@@ -36,6 +38,8 @@
 #include "play/menu_controls.hpp"
 #include "play/menu_notice.hpp"
 #include "play/scene_changer.hpp"
+#include "play/settings_screen.hpp"
+#include "scenes/pause_screen.hpp"
 #include "scenes/effects_kit.hpp"
 
 namespace {
@@ -165,6 +169,7 @@ void build_menu(tw::Scene& s) {
   tw::Button& cont = button(s, canvasGo, "Continue", "Continue", row++);
   tw::Button& fresh = button(s, canvasGo, "NewGame", "New game", row++);
   tw::Button& options = button(s, canvasGo, "Options", "Options", row++);
+  tw::Button& settingsButton = button(s, canvasGo, "Settings", "Settings", row++);
   tw::Button* quit = kHasQuit ? &button(s, canvasGo, "Quit", "Quit", row++) : nullptr;
 
   tw::GameObject& hint = s.create_object("Hint", &canvasGo);
@@ -184,7 +189,7 @@ void build_menu(tw::Scene& s) {
   controls.focusFrame = &focus;
   controls.firstY = kFirstButtonY;
   controls.step = kButtonStep;
-  for (tw::Button* b : {&cont, &fresh, &options, quit})
+  for (tw::Button* b : {&cont, &fresh, &options, &settingsButton, quit})
     if (b) controls.buttons.emplace_back(&b->game_object());
 
   // The controls' bindings: each scene change goes once, through the fade.
@@ -206,9 +211,23 @@ void build_menu(tw::Scene& s) {
   panel.anchor = {0.5f, 0.5f};
   panel.shownPos = {0, kFirstButtonY - 145};
   panel.hiddenPos = {0, -560};
-  fx::build_options(s, canvasGo, &options, {&cont, &fresh, quit}, panel);
+  fx::build_options(s, canvasGo, &options, {&cont, &fresh, &settingsButton, quit}, panel);
   auto& effects = s.create_object("GraphicsEffects").add_component<GraphicsEffectsSwitch>();
   effects.effectSprites.emplace_back(&forest);
+  // The settings screen over the menu, made after the menu's controls so that the press that
+  // closes it is not seen again by them in the same frame.
+  tw::GameObject& settingsCanvas = s.create_object("SettingsCanvas");
+  settingsCanvas.add_component<tw::Canvas>().sorting_order = 30;
+  tw::Ref<SettingsScreen> screen = &build_settings_panel(s, settingsCanvas);
+  settingsButton.add_listener([screen, leaving] {
+    if (!screen || !leaving || leaving->left) return;
+    leaving->set_enabled(false);
+    screen->game_object().set_active(true);
+  });
+  screen->add_back_listener([screen, leaving] {
+    if (screen) screen->game_object().set_active(false);
+    if (leaving) leaving->set_enabled(true);
+  });
   if (quit)
     quit->add_listener([leaving] {
       if (!leaving || !leaving->Leave()) return;

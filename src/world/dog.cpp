@@ -14,6 +14,7 @@
 #include "play/movement.hpp"
 #include "progression/fade_class.hpp"
 #include "world/blood_splatter.hpp"
+#include "play/game_settings.hpp"
 
 namespace {
 constexpr float kDetourOffset = 20.0f;  // the waypoint sits this far up and right of the target
@@ -102,7 +103,7 @@ void Dog::fixed_update() {
       }
       break;
     case enemyState::running:
-      if (tw::input().key(tw::Key::Y)) Death();
+      if (DevShortcuts::Held(tw::Key::Y)) Death();
       if (IsStuck()) Remove();
       break;
     case enemyState::playerDeath:

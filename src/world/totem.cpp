@@ -6,6 +6,7 @@
 #include "platform/render/render_components.hpp"
 #include "play/movement.hpp"
 #include "progression/fade_class.hpp"
+#include "play/game_settings.hpp"
 
 void totem::awake() {
   // Placed already shattered: jump to the shattered look instead of playing up to it.
@@ -18,7 +19,7 @@ void totem::awake() {
 void totem::start() { Player = scene().find("Player"); }
 
 void totem::update() {
-  if (tw::input().key(tw::Key::B) && !shattered) Shatter();
+  if (DevShortcuts::Held(tw::Key::B) && !shattered) Shatter();
   if (!Player) {
     if (!warnedNoPlayer_)
       tw::log_warning("totem " + game_object().name + ": no object named \"Player\"; light stays as it is");

@@ -162,4 +162,21 @@ TEST_F(BedRoom, GoingToBedShowsTheSleeperAndLeadsToTheDayTitle) {
   EXPECT_EQ(engine.scene_name(), "DayStatus");
 }
 
+// With a pad alone: the left stick walks at home, A presses the bed's "Go to bed".
+TEST_F(BedRoom, APadWalksAndGoesToBed) {
+  load(3);
+  const tw::Vec2 from = player_pos();
+  engine.input().push_pad_stick({-1, 0});
+  seconds(0.5);
+  engine.input().push_pad_stick({0, 0});
+  EXPECT_LT(player_pos().x, from.x - 0.5f);
+  find("Player").get_component<tw::Rigidbody2D>()->set_position({-5.8f, 0.0f});
+  seconds(2);
+  ASSERT_TRUE(find("ActionButton").active_self());
+  engine.input().push_pad_button(tw::PadButton::A, true);
+  seconds(0.05);
+  engine.input().push_pad_button(tw::PadButton::A, false);
+  EXPECT_EQ(get<movement>("Player").playerState, movement::State::Freezed);
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/core/scene_fade.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
+#include "play/game_settings.hpp"
 #include "play/movement.hpp"
 #include "progression/shop.hpp"
 #include "scenes/shop_menu.hpp"
@@ -715,6 +716,37 @@ TEST_F(Home, KeysPressTheButtonAndPutAPoemDown) {
     EXPECT_EQ(pm->playerState, movement::State::Move);
     EXPECT_FALSE(page->active_self());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The player's text speed: instant writes the whole text at once, with its button and no
+// typing; fast halves each pause.
+TEST_F(Home, TheTextSpeedSettingPacesTheWriter) {
+  SettingsStore options;
+  set_settings(&options);
+  options.values().textSpeed = TextSpeed::Instant;
+  build();
+  write("Go to bed", true, A::Sleep);
+  EXPECT_EQ(label->text, "Go to bed");
+  EXPECT_FALSE(w->textBuilding);
+  EXPECT_FALSE(typing->is_playing());
+  EXPECT_TRUE(button_shown());
+
+  auto letters_after = [&](TextSpeed speed, double t) {
+    options.values().textSpeed = speed;
+    build();
+    write("abcdefghijklmnopqrstuvwxyz");
+    seconds(t);
+    return label->text.size();
+  };
+  const std::size_t normal = letters_after(TextSpeed::Normal, 0.5);
+  const std::size_t fast = letters_after(TextSpeed::Fast, 0.5);
+  EXPECT_GT(normal, 1u);
+  EXPECT_NEAR(static_cast<double>(fast), 2.0 * static_cast<double>(normal), 2.0);
+  set_settings(nullptr);
 }
 
 }  // namespace

@@ -10,12 +10,14 @@
 
 #include "platform/anim/animator.hpp"
 #include "home/options.hpp"
+#include "platform/audio/audio_engine.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
 #include "platform/core/scene_fade.hpp"
 #include "platform/render/ui.hpp"
+#include "play/game_settings.hpp"
 #include "play/load_game.hpp"
 #include "play/menu_controls.hpp"
 #include "scenes/menu_scene.hpp"
@@ -170,10 +172,8 @@ TEST_F(Menu, KeysMoveTheFocusOverTheShownButtonsAndWrapAround) {
 
   store->delete_key("Level");
   open_menu();
-  tap(tw::Key::Up);
-  tap(tw::Key::Up);
-  tap(tw::Key::Up);
-  EXPECT_EQ(focused(), "NewGame");  // the hidden Continue is skipped
+  for (int i = 0; i < static_cast<int>(controls().buttons.size()) - 1; ++i) tap(tw::Key::Up);
+  EXPECT_EQ(focused(), "NewGame");  // round once: the hidden Continue is skipped
 }
 
 // Each way of pressing New game resets the store and reaches the home scene through the fade.
@@ -298,6 +298,41 @@ TEST_F(Menu, OptionsPanelByKeysAndTouch) {
   EXPECT_FALSE(find("Continue")->active_self());
   EXPECT_TRUE(find("NewGame")->active_self());
   EXPECT_TRUE(find("NewGame")->get_component<tw::Button>()->interactable);
+}
+
+}  // namespace
+
+namespace {
+
+// The settings screen from the menu with the pad alone: the d-pad down to Settings, A opens it,
+// Right turns the music down and back up at once, B leaves and the menu's focus works again.
+TEST_F(Menu, SettingsOpenAndCloseWithThePadAloneAndChangesTakeEffectAtOnce) {
+  SettingsStore options;
+  set_settings(&options);
+  open_menu();
+  auto pad = [&](tw::PadButton b) {
+    engine.input().push_pad_button(b, true);
+    frames(1);
+    engine.input().push_pad_button(b, false);
+    frames(1);
+  };
+  while (focused() != "Settings") pad(tw::PadButton::DPadDown);
+  pad(tw::PadButton::A);
+  ASSERT_TRUE(find("SettingsPanel")->active_self());
+  EXPECT_FALSE(controls().enabled());
+  // The first row is the music: Left steps it down a tenth, the sound group follows at once.
+  pad(tw::PadButton::DPadLeft);
+  EXPECT_FLOAT_EQ(options.values().musicVolume, 0.9f);
+  EXPECT_FLOAT_EQ(tw::audio().bus_volume(tw::AudioBus::Music), 0.9f);
+  pad(tw::PadButton::DPadRight);
+  EXPECT_FLOAT_EQ(options.values().musicVolume, 1.0f);
+  pad(tw::PadButton::B);
+  EXPECT_FALSE(find("SettingsPanel")->active_self());
+  EXPECT_TRUE(controls().enabled());
+  EXPECT_EQ(focused(), "Settings");
+  pad(tw::PadButton::DPadDown);
+  EXPECT_NE(focused(), "Settings");
+  set_settings(nullptr);
 }
 
 }  // namespace

@@ -192,6 +192,28 @@ TEST_F(ShopHome, AFreshStoreShowsLevelOneRowsAndWritesTheBonusesAtOnce) {
   EXPECT_FALSE(shop->menuAudioS->is_playing());  // its source hides with the menu
 }
 
+// The pad alone: A presses the focused buy button (the first row's at first), the d-pad moves
+// the focus, B closes the menu.
+TEST_F(ShopHome, ThePadAloneBuysAlongTheFocusAndCloses) {
+  mem.set_int("Souls", 200);
+  shop->ShowMenu();
+  frame();
+  auto pad = [&](tw::PadButton b) {
+    engine.input().push_pad_button(b, true);
+    frame();
+    engine.input().push_pad_button(b, false);
+    frame();
+  };
+  pad(tw::PadButton::A);
+  EXPECT_EQ(mem.get_int("Axe"), 2);
+  pad(tw::PadButton::DPadDown);
+  pad(tw::PadButton::A);
+  EXPECT_EQ(mem.get_int("Eye"), 2);
+  EXPECT_EQ(mem.get_int("Axe"), 2);
+  pad(tw::PadButton::B);
+  EXPECT_FALSE(shop->menuShown());
+}
+
 TEST_F(ShopHome, EachClickBuysOneLevelUntilTheLastTurnsTheRowMaximal) {
   mem.set_int("Souls", 130);  // 10 + 20 + 35 + 55 = 120 buys every Axe level
   shop->ShowMenu();

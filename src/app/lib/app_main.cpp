@@ -18,6 +18,7 @@
 #include "platform/core/random.hpp"
 #include "platform/core/text_asset.hpp"
 #include "platform/render/renderer.hpp"
+#include "play/game_settings.hpp"
 #include "scenes/registry.hpp"
 
 #ifndef TW_APP_ID
@@ -112,6 +113,7 @@ struct Run {
   void start_services(bool device_audio) {
     sound = AudioEngine::create(device_audio);
     set_audio(sound.get());
+    settings().Apply();  // the volumes reach the new engine
     engine.add_service(&audio_service);
     if (opt.screenshot_at) {
       shot = std::make_unique<ScreenshotAt>(*opt.screenshot_at, opt.screenshot_path,
@@ -185,13 +187,17 @@ struct Run {
     }
     RendererDef def;
     def.window = true;
+    def.vsync = settings().values().vsync;
     renderer_tried = true;
     renderer = app::make_renderer(def);
     if (!renderer) {
       err << "totemwood: cannot open a window (the renderer's error is above); --headless runs without one\n";
       return 1;
     }
-    if (opt.fullscreen) renderer->toggle_fullscreen();
+    // --fullscreen and --windowed decide for this run; the stored setting changes only when the
+    // player changes it.
+    if (opt.fullscreen) settings().values().fullscreen = true;
+    if (opt.windowed) settings().values().fullscreen = false;
     engine.add_service(renderer.get());
     start_services(true);
     engine.load_now(first_scene);
@@ -204,7 +210,26 @@ struct Run {
     }
     app::WindowLoop loop(engine, *renderer, def.vsync);
     loop.set_screenshot_folder(app::save_folder(opt));
+    // The display settings take effect at once, from the settings screen and from F11.
+    Renderer* shown = renderer.get();
+    app::WindowLoop* looping = &loop;
+    settings().onDisplay = [shown, looping](const GameSettings& v) {
+      shown->set_fullscreen(v.fullscreen);
+      shown->set_whole_pixels(v.pixelPerfect);
+      looping->set_vsync(shown->set_vsync(v.vsync) && v.vsync);
+      shown->on_resize();
+    };
+    settings().Apply();
+    loop.on_toggle_fullscreen = [] {
+      settings().values().fullscreen = !settings().values().fullscreen;
+      settings().Apply();
+      settings().Save();
+    };
+    loop.on_background = [] { app::save_all(); };
     long frames = 0;
+    struct Unhook {
+      ~Unhook() { settings().onDisplay = nullptr; }
+    } unhook;
     while (loop.frame()) {
       ++frames;
       if (engine.quit_requested()) break;  // the menu's quit control
@@ -223,6 +248,7 @@ int run_app(Engine& engine, const AppOptions& o, std::ostream& out, std::ostream
   if (!o.data_dir.empty() && real_file_system().kind(o.data_dir) != FileKind::Folder)
     log_warning("--data-dir " + o.data_dir + " is not a folder; the data is looked for in the usual places");
   app::prefs_open(app::store_path(o));
+  app::settings_open();
   if (o.seed) random().set_seed(*o.seed);
 
   std::string scene = initial_scene(engine, o);

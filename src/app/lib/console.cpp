@@ -493,6 +493,13 @@ class Console {
       return;
     }
     if (cmd == "key") return cmd_key(l, dry);
+    if (cmd == "pad") return cmd_pad(l, dry);
+    if (cmd == "focus") {
+      need(l, 1, "focus lost");
+      if (arg(l, 1) != "lost") bad("focus takes lost, got '" + arg(l, 1) + "'");
+      if (!dry) engine_.input().push_focus_lost();
+      return;
+    }
     if (cmd == "mouse") return cmd_mouse(l, dry);
     if (cmd == "touch") return cmd_touch(l, dry);
     if (cmd == "joystick") {
@@ -670,6 +677,36 @@ class Console {
       in.push_key(k, true);
       engine_.frame(kFrame);
       in.push_key(k, false);
+    }
+  }
+
+  // A game controller as the window's controller events feed it: buttons by name, the left stick.
+  void cmd_pad(const Line& l, bool dry) {
+    need_at_least(l, 2, "pad down|up|tap BUTTON | pad stick X Y | pad stick off");
+    const std::string& what = arg(l, 1);
+    Input& in = engine_.input();
+    if (what == "stick") {
+      if (l.tokens.size() == 3 && arg(l, 2) == "off") {
+        if (!dry) in.push_pad_stick({});
+        return;
+      }
+      need(l, 3, "pad stick X Y (each -1..1, y up)");
+      double x = parse_number(arg(l, 2), "X"), y = parse_number(arg(l, 3), "Y");
+      if (std::fabs(x) > 1 || std::fabs(y) > 1) bad("stick values are -1..1");
+      if (!dry) in.push_pad_stick({static_cast<float>(x), static_cast<float>(y)});
+      return;
+    }
+    need(l, 2, "pad down|up|tap BUTTON");
+    PadButton b = pad_button_from_name(arg(l, 2));
+    if (b == PadButton::Count) bad("unknown pad button '" + arg(l, 2) + "'");
+    if (what != "down" && what != "up" && what != "tap") bad("pad takes down, up, tap or stick, got '" + what + "'");
+    if (dry) return;
+    if (what == "tap") {
+      in.push_pad_button(b, true);
+      engine_.frame(kFrame);
+      in.push_pad_button(b, false);
+    } else {
+      in.push_pad_button(b, what == "down");
     }
   }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/core/prefs.hpp"
+#include "play/game_settings.hpp"
 
 namespace tw::app {
 
@@ -39,5 +40,26 @@ void pref_reload() {
   if (!prefs().in_memory()) prefs().load();
 }
 std::string prefs_location() { return prefs().path(); }
+
+std::string settings_path_for(const std::string& prefs_path) {
+  if (prefs_path.empty()) return {};
+  const std::string name = base_name(prefs_path);
+  if (name == "prefs.json") return SettingsStore::PathBeside(prefs_path);
+  std::string stem = prefs_path;
+  if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, ".json") == 0) stem.resize(stem.size() - 5);
+  return stem + ".settings.json";
+}
+
+void settings_open() {
+  static std::unique_ptr<SettingsStore> store;
+  set_settings(nullptr);
+  store = std::make_unique<SettingsStore>(settings_path_for(prefs().path()));
+  set_settings(store.get());
+}
+
+void save_all() {
+  prefs().save();
+  settings().Save();
+}
 
 }  // namespace tw::app

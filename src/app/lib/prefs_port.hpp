@@ -25,4 +25,12 @@ void pref_reload();
 // Where the store lives ("" when in memory only).
 std::string prefs_location();
 
+// Opens the settings file beside the store (call after prefs_open) and makes it the game's:
+// "settings.json" beside "prefs.json"; beside another store file "NAME.json", "NAME.settings.json"
+// (so runs with stores of their own, such as the test scripts, keep their settings apart).
+void settings_open();
+std::string settings_path_for(const std::string& prefs_path);
+// Saves the progress store and the settings (the game goes to the background).
+void save_all();
+
 }  // namespace tw::app

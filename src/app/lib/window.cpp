@@ -84,8 +84,14 @@ int WindowLoop::touch_id(SDL_FingerID finger, bool release) {
 
 void WindowLoop::handle_event(const SDL_Event& e) {
   Input& in = engine_.input();
+  if (pads_.handle_event(e, in)) return;
   switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_TERMINATING:
+      in.push_focus_lost();
+      if (on_background) on_background();
+      break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       bool down = e.type == SDL_KEYDOWN;
@@ -94,7 +100,11 @@ void WindowLoop::handle_event(const SDL_Event& e) {
       bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
       // F11 and Alt+Enter belong to the window, not to the game.
       if (sc == SDL_SCANCODE_F11 || (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER))) {
-        if (down) renderer_.toggle_fullscreen();
+        if (down) {
+          if (on_toggle_fullscreen) on_toggle_fullscreen();
+          else renderer_.toggle_fullscreen();
+          renderer_.on_resize();
+        }
         break;
       }
       if (sc == SDL_SCANCODE_F12 && !shot_folder_.empty()) {
@@ -128,17 +138,41 @@ void WindowLoop::handle_event(const SDL_Event& e) {
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         // Keys released while another window has focus never reach us.
         in.release_all();
+        in.push_focus_lost();
         fingers_.clear();
+      } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        // Not on "hidden": SDL reports a new window hidden once before it shows it.
+        in.push_focus_lost();
+        if (on_background) on_background();
       } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         renderer_.on_resize();
+        measure_display();
+      } else if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+        measure_display();
       }
       break;
     default: break;
   }
 }
 
+void WindowLoop::measure_display() {
+  SDL_Window* win = SDL_GetKeyboardFocus();
+  if (!win) win = SDL_GetMouseFocus();
+  int display = win ? SDL_GetWindowDisplayIndex(win) : 0;
+  float ddpi = 0;
+  if (SDL_GetDisplayDPI(display < 0 ? 0 : display, &ddpi, nullptr, nullptr) != 0 || !(ddpi > 0)) return;
+  // Logical pixels per window pixel, through the letterbox (points taken as pixels).
+  const Vec2 a = to_logical(0, 0), b = to_logical(100, 0);
+  const float logical_per_px = (b.x - a.x) / 100.0f;
+  if (logical_per_px > 0) set_screen_px_per_mm(ddpi / 25.4f * logical_per_px);
+}
+
 bool WindowLoop::frame() {
   frame_start_ = SDL_GetPerformanceCounter();
+  if (!measured_) {
+    measured_ = true;
+    measure_display();
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle_event(e);
   if (quit_) return false;

@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
+#include "app/lib/pad_input.hpp"
 #include "platform/core/input.hpp"
 
 namespace tw {
@@ -39,9 +41,19 @@ class WindowLoop {
   // The last picture F12 wrote ("" before the first, or when it failed).
   const std::string& last_screenshot() const { return last_shot_; }
   bool quit_requested() const { return quit_; }
+  // The frame limiter sleeps only without vsync.
+  void set_vsync(bool on) { vsync_ = on; }
+
+  // F11 or Alt+Enter; without a listener the renderer toggles by itself.
+  std::function<void()> on_toggle_fullscreen;
+  // The game goes to the background (minimised, a phone's home button) or is being ended by
+  // the system: the stores are saved here.
+  std::function<void()> on_background;
 
  private:
   Vec2 to_logical(float window_x, float window_y) const;
+  // The display's DPI through the letterbox: logical pixels per millimetre.
+  void measure_display();
   Vec2 finger_to_logical(const SDL_TouchFingerEvent& f) const;
   int touch_id(SDL_FingerID finger, bool release);
   void take_screenshot();
@@ -50,9 +62,11 @@ class WindowLoop {
   Renderer& renderer_;
   bool vsync_;
   bool quit_ = false;
+  bool measured_ = false;
   std::uint64_t last_ = 0;         // performance counter at the previous frame
   std::uint64_t frame_start_ = 0;  // for the limiter
   std::map<SDL_FingerID, int> fingers_;
+  PadInput pads_;
   std::string shot_folder_;
   bool shot_pending_ = false;
   std::string last_shot_;

@@ -97,13 +97,21 @@ float AudioEngine::pan_of(const Voice& v) const {
   return clampf((v.position.x - listener_.x) / kPanWidth, -1, 1);
 }
 
+float AudioEngine::gain_of(const Voice& v, float scale) const {
+  return v.volume * scale * bus_volume_[static_cast<int>(v.bus)];
+}
+
+void AudioEngine::hold_if_suspended(std::uint32_t track) {
+  if (suspended_ && track && out_) out_->set_paused(track, true);
+}
+
 void AudioEngine::push_params(Voice& v) {
   if (!out_) return;
-  TrackParams p{v.volume, v.pitch, v.loop, pan_of(v)};
+  TrackParams p{gain_of(v), v.pitch, v.loop, pan_of(v)};
   if (v.track) out_->set_params(v.track, p);
   for (OneShot& s : v.one_shots) {
     if (!s.track) continue;
-    out_->set_params(s.track, TrackParams{v.volume * s.scale, v.pitch, false, p.pan});
+    out_->set_params(s.track, TrackParams{gain_of(v, s.scale), v.pitch, false, p.pan});
   }
 }
 
@@ -113,7 +121,8 @@ void AudioEngine::start_main(Voice& v, double offset) {
   v.paused = false;
   v.pos = offset;
   v.cue.reset();
-  if (out_) v.track = out_->start(v.clip, offset, TrackParams{v.volume, v.pitch, v.loop, pan_of(v)});
+  if (out_) v.track = out_->start(v.clip, offset, TrackParams{gain_of(v), v.pitch, v.loop, pan_of(v)});
+  hold_if_suspended(v.track);
 }
 
 void AudioEngine::release_main(Voice& v) {
@@ -201,7 +210,8 @@ void AudioEngine::play_one_shot(VoiceId id, ClipRef clip, float volume_scale) {
   OneShot s;
   s.clip = std::move(clip);
   s.scale = volume_scale;
-  if (out_) s.track = out_->start(s.clip, 0, TrackParams{v->volume * s.scale, v->pitch, false, pan_of(*v)});
+  if (out_) s.track = out_->start(s.clip, 0, TrackParams{gain_of(*v, s.scale), v->pitch, false, pan_of(*v)});
+  hold_if_suspended(s.track);
   v->one_shots.push_back(std::move(s));
 }
 
@@ -228,15 +238,16 @@ void AudioEngine::pause(VoiceId id) {
 void AudioEngine::unpause(VoiceId id) {
   Voice* v = get(id);
   if (!v) return;
+  const bool device = out_ && !suspended_;  // a suspended engine resumes it later
   if (v->paused) {
     v->paused = false;
     v->cue.reset();
-    if (v->track && out_) out_->set_paused(v->track, false);
+    if (v->track && device) out_->set_paused(v->track, false);
   }
   for (OneShot& s : v->one_shots) {
     if (!s.paused) continue;
     s.paused = false;
-    if (s.track && out_) out_->set_paused(s.track, false);
+    if (s.track && device) out_->set_paused(s.track, false);
   }
 }
 
@@ -376,6 +387,47 @@ float AudioEngine::pan(VoiceId id) const {
   return v ? pan_of(*v) : 0.0f;
 }
 
+void AudioEngine::set_bus(VoiceId id, AudioBus bus) {
+  Voice* v = get(id);
+  if (!v || v->bus == bus) return;
+  v->bus = bus;
+  push_params(*v);
+}
+
+AudioBus AudioEngine::bus(VoiceId id) const {
+  const Voice* v = get(id);
+  return v ? v->bus : AudioBus::Effects;
+}
+
+void AudioEngine::set_bus_volume(AudioBus bus, float volume) {
+  if (!std::isfinite(volume)) {
+    log_warning("audio: group volume is not a number, kept at " + number(bus_volume(bus)));
+    return;
+  }
+  bus_volume_[static_cast<int>(bus)] = clamp01(volume);
+  for (Voice& v : voices_)
+    if (v.alive && v.bus == bus) push_params(v);
+}
+
+void AudioEngine::set_suspended(bool suspended) {
+  if (suspended == suspended_) return;
+  suspended_ = suspended;
+  if (!out_) return;  // the silent clock simply stops advancing
+  // Only the tracks that are running by their own state change on the device.
+  for (Voice& v : voices_) {
+    if (!v.alive) continue;
+    if (v.track && v.state == State::Playing && !v.paused) {
+      if (suspended) v.pos = out_->status(v.track).offset;
+      out_->set_paused(v.track, suspended);
+    }
+    for (OneShot& s : v.one_shots) {
+      if (!s.track || s.paused) continue;
+      if (suspended) s.pos = out_->status(s.track).offset;
+      out_->set_paused(s.track, suspended);
+    }
+  }
+}
+
 // --- Listener -----------------------------------------------------------------------------
 
 void AudioEngine::set_listener_position(Vec2 position) {
@@ -475,8 +527,9 @@ void AudioEngine::advance(Voice& v, double dt) {
 void AudioEngine::update(double real_dt) {
   if (!(real_dt > 0)) real_dt = 0;  // also NaN
   check_output();
-  for (Voice& v : voices_)
-    if (v.alive) advance(v, real_dt);
+  if (!suspended_)  // frozen: nothing advances, nothing ends
+    for (Voice& v : voices_)
+      if (v.alive) advance(v, real_dt);
   if (out_) out_->end_frame();
 }
 

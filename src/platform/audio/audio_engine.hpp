@@ -18,6 +18,11 @@ namespace tw {
 
 class AudioOutput;
 
+// The mixer group a voice plays in; each has its own volume over the voices in it (the
+// player's volume settings).
+enum class AudioBus { Effects, Music, Voice };
+inline constexpr int kAudioBusCount = 3;
+
 // {index, generation}; the zero id is null. A destroyed voice's id stays dead.
 struct VoiceId {
   std::uint32_t index = 0;
@@ -103,6 +108,19 @@ class AudioEngine {
   // -1 (left) .. 1 (right).
   float pan(VoiceId id) const;
 
+  // The voice's group (Effects until set).
+  void set_bus(VoiceId id, AudioBus bus);
+  AudioBus bus(VoiceId id) const;
+  // A group's volume, 0..1 (clamped; a non-finite value is refused), over every voice in it.
+  void set_bus_volume(AudioBus bus, float volume);
+  float bus_volume(AudioBus bus) const { return bus_volume_[static_cast<int>(bus)]; }
+
+  // Freezes every voice where it is (main clips, delays, one-shots) without touching their own
+  // pause state, for a paused game; what starts meanwhile waits too. Suspending twice, or
+  // resuming when not suspended, does nothing.
+  void set_suspended(bool suspended);
+  bool suspended() const { return suspended_; }
+
   // --- Listener.
   void set_listener_position(Vec2 position);
   Vec2 listener_position() const { return listener_; }
@@ -135,6 +153,7 @@ class AudioEngine {
     bool loop = false;
     bool enabled = true;
     bool spatial = false;
+    AudioBus bus = AudioBus::Effects;
     Vec2 position;
     State state = State::Stopped;
     bool paused = false;            // only while Delayed or Playing
@@ -149,6 +168,9 @@ class AudioEngine {
   Voice* get(VoiceId id);
   const Voice* get(VoiceId id) const;
   float pan_of(const Voice& v) const;
+  float gain_of(const Voice& v, float scale = 1) const;
+  // A track just started while suspended is held at its start.
+  void hold_if_suspended(std::uint32_t track);
   void push_params(Voice& v);
   void start_main(Voice& v, double offset);
   void release_main(Voice& v);
@@ -163,6 +185,8 @@ class AudioEngine {
   std::size_t live_voices_ = 0;
   Vec2 listener_;
   float global_volume_ = 1;
+  float bus_volume_[kAudioBusCount] = {1, 1, 1};
+  bool suspended_ = false;
 };
 
 // The engine game code talks to. Defaults to a silent engine, so components work in tests.

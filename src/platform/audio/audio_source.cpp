@@ -25,6 +25,7 @@ AudioSource::AudioSource(const AudioSource& o)
       play_on_awake(o.play_on_awake),
       mute(o.mute),
       spatial(o.spatial),
+      bus(o.bus),
       good_volume_(o.good_volume_),
       good_pitch_(o.good_pitch_) {}
 
@@ -50,6 +51,7 @@ AudioEngine& AudioSource::ensure_voice() {
   pushed_pitch_ = -1;
   pushed_loop_ = !loop;
   pushed_spatial_ = !spatial;
+  pushed_bus_ = bus == AudioBus::Effects ? AudioBus::Music : AudioBus::Effects;
   sync();
   return e;
 }
@@ -91,6 +93,10 @@ void AudioSource::sync() {
   if (loop != pushed_loop_) {
     e->set_loop(voice_, loop);
     pushed_loop_ = loop;
+  }
+  if (bus != pushed_bus_) {
+    e->set_bus(voice_, bus);
+    pushed_bus_ = bus;
   }
   if (spatial != pushed_spatial_) {
     e->set_spatial(voice_, spatial);
@@ -166,6 +172,7 @@ void AudioSource::fields(Fields& f) {
   f.add("mute", mute);
   f.add("play_on_awake", play_on_awake);
   f.add("spatial", spatial);
+  f.add("bus", bus, {"Effects", "Music", "Voice"});
   f.op("play", [this] { play(); });
   f.op("stop", [this] { stop(); });
   f.op("pause", [this] { pause(); });

@@ -22,6 +22,7 @@ class AudioSource : public Component {
   bool play_on_awake = false;  // plays each time the source is enabled
   bool mute = false;           // plays on at volume 0
   bool spatial = false;        // pan by the horizontal offset from the scene's AudioListener
+  AudioBus bus = AudioBus::Effects;  // whose volume setting it follows
 
   AudioSource() = default;
   // The copy gets its own voice (made at its create step); nothing that plays is shared.
@@ -67,6 +68,7 @@ class AudioSource : public Component {
   float pushed_pitch_ = -1;
   bool pushed_loop_ = false;
   bool pushed_spatial_ = false;
+  AudioBus pushed_bus_ = AudioBus::Effects;
   float good_volume_ = 1;  // the last finite values, put back when NaN is written
   float good_pitch_ = 1;
   std::string clip_name_;  // "clip" as the console shows it

@@ -353,4 +353,22 @@ bool read_text_file(const std::string& path, std::string& out) {
   return real_file_system().read_file(path, out) == ReadStatus::Ok;
 }
 
+bool write_file_atomic(FileSystem& fs, const std::string& target, const std::string& bytes, std::string& error) {
+  const std::string tmp = temp_name_for(target);
+  auto failed = [&](const std::string& what) {
+    error = what + " (" + fs.last_error() + ")";
+    return false;
+  };
+  int handle = fs.open_write(tmp);
+  if (handle < 0) return failed("cannot create " + tmp);
+  bool ok = true;
+  if (!fs.write(handle, bytes.data(), bytes.size())) ok = failed("cannot write " + tmp);
+  else if (!fs.sync(handle)) ok = failed("cannot fsync " + tmp);
+  if (!fs.close(handle) && ok) ok = failed("cannot close " + tmp);
+  if (ok && !fs.rename(tmp, target)) ok = failed("cannot rename " + tmp + " to " + target);
+  // Quietly: if this fails too, the store's next start removes it.
+  if (!ok) fs.remove(tmp);
+  return ok;
+}
+
 }  // namespace tw

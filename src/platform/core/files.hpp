@@ -159,6 +159,12 @@ std::string base_name(const std::string& path);
 // that target.
 std::string temp_name_for(const std::string& target);
 
+// Writes bytes to target through a temporary file beside it (temp_name_for): written, synced,
+// closed and renamed over the target, so a crash leaves the old or the new file whole. On
+// failure `error` says which step failed and why, the temporary file is removed and the target
+// is as it was. The folder must exist; syncing it afterwards is the caller's choice.
+bool write_file_atomic(FileSystem& fs, const std::string& target, const std::string& bytes, std::string& error);
+
 // Whole text file through the real file system. Quiet: callers log what they were looking for.
 bool read_text_file(const std::string& path, std::string& out);
 

@@ -15,6 +15,12 @@ const char* const kKeyNames[] = {
     "Left", "Right", "Space", "Enter", "LeftShift", "Tab"};
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == static_cast<std::size_t>(Key::Count));
 
+const char* const kPadNames[] = {"A",         "B",          "X",           "Y",          "Back",
+                                 "Guide",     "Start",      "LeftStick",   "RightStick", "LeftShoulder",
+                                 "RightShoulder", "DPadUp", "DPadDown",    "DPadLeft",   "DPadRight",
+                                 "LeftTrigger", "RightTrigger"};
+static_assert(sizeof(kPadNames) / sizeof(kPadNames[0]) == static_cast<std::size_t>(PadButton::Count));
+
 bool iequals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -41,6 +47,56 @@ Key key_from_name(std::string_view name) {
 const char* key_name(Key k) {
   auto i = static_cast<std::size_t>(k);
   return i < static_cast<std::size_t>(Key::Count) ? kKeyNames[i] : "None";
+}
+
+PadButton pad_button_from_name(std::string_view name) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(PadButton::Count); ++i)
+    if (iequals(name, kPadNames[i])) return static_cast<PadButton>(i);
+  return PadButton::Count;
+}
+
+const char* pad_button_name(PadButton b) {
+  auto i = static_cast<std::size_t>(b);
+  return i < static_cast<std::size_t>(PadButton::Count) ? kPadNames[i] : "None";
+}
+
+std::optional<Vec2> Input::joystick_override() const {
+  if (joystick_override_) return joystick_override_;
+  if (pad_stick_.sqr_length() > kPadDeadZone * kPadDeadZone) return pad_stick_;
+  return std::nullopt;
+}
+
+bool Input::pad_button_down(PadButton b) const {
+  if (b >= PadButton::Count) return false;
+  return time().in_fixed_step() ? pad_latch_[pidx(b)] : pad_down_[pidx(b)];
+}
+
+void Input::push_pad_button(PadButton b, bool down) {
+  Event e{};
+  e.kind = Event::PadButtonEv;
+  e.pad = b;
+  e.down = down;
+  queue_.push_back(e);
+}
+
+void Input::push_pad_stick(Vec2 v) {
+  Event e{};
+  e.kind = Event::PadStick;
+  e.pos = v;
+  queue_.push_back(e);
+}
+
+void Input::push_pad_connected(bool connected) {
+  Event e{};
+  e.kind = Event::PadConnect;
+  e.down = connected;
+  queue_.push_back(e);
+}
+
+void Input::push_focus_lost() {
+  Event e{};
+  e.kind = Event::FocusLost;
+  queue_.push_back(e);
 }
 
 void Input::push_key(Key k, bool down) {
@@ -80,6 +136,9 @@ void Input::release_all() {
   }
   for (const Touch& t : touches_)
     if (!touch_ended(t.phase)) push_touch(t.id, t.position, TouchPhase::Canceled);
+  for (std::size_t i = 0; i < kPad; ++i)
+    if (pad_held_[i]) push_pad_button(static_cast<PadButton>(i), false);
+  if (pad_stick_.sqr_length() > 0) push_pad_stick({});
 }
 
 bool Input::key_down(Key k) const {
@@ -92,6 +151,7 @@ bool Input::mouse_button_down() const { return time().in_fixed_step() ? mouse_la
 
 void Input::end_fixed_step() {
   latch_.fill(false);
+  pad_latch_.fill(false);
   mouse_latch_ = false;
 }
 
@@ -99,6 +159,8 @@ void Input::begin_frame() {
   down_.fill(false);
   up_.fill(false);
   mouse_down_ = mouse_up_ = mouse_canceled_ = false;
+  pad_down_.fill(false);
+  focus_lost_ = false;
   touches_.erase(std::remove_if(touches_.begin(), touches_.end(), [](const Touch& t) { return touch_ended(t.phase); }),
                  touches_.end());
   for (Touch& t : touches_) t.phase = TouchPhase::Stationary;
@@ -112,6 +174,7 @@ void Input::begin_frame() {
         if (e.down && !held_[i]) {
           down_[i] = true;
           latch_[i] = true;
+          last_device_ = InputDevice::Keyboard;
         } else if (!e.down && held_[i]) {
           up_[i] = true;
         }
@@ -122,6 +185,7 @@ void Input::begin_frame() {
         if (e.down && !mouse_held_) {
           mouse_down_ = true;
           mouse_latch_ = true;
+          last_device_ = InputDevice::Mouse;
         } else if (!e.down && mouse_held_) {
           mouse_up_ = true;
           mouse_canceled_ = e.canceled;
@@ -134,6 +198,7 @@ void Input::begin_frame() {
       case Event::TouchEv: {
         auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == e.id; });
         if (e.phase == TouchPhase::Began) {
+          last_device_ = InputDevice::Touch;
           if (it == touches_.end()) touches_.push_back({e.id, e.pos, TouchPhase::Began});
           else it->position = e.pos;
         } else if (it != touches_.end()) {
@@ -148,6 +213,31 @@ void Input::begin_frame() {
         }
         break;
       }
+      case Event::PadButtonEv: {
+        auto i = pidx(e.pad);
+        if (i >= kPad) break;
+        if (e.down && !pad_held_[i]) {
+          pad_down_[i] = true;
+          pad_latch_[i] = true;
+          last_device_ = InputDevice::Pad;
+        }
+        pad_held_[i] = e.down;
+        break;
+      }
+      case Event::PadStick:
+        pad_stick_ = {clampf(e.pos.x, -1, 1), clampf(e.pos.y, -1, 1)};
+        if (pad_stick_.sqr_length() > kPadDeadZone * kPadDeadZone) last_device_ = InputDevice::Pad;
+        break;
+      case Event::PadConnect:
+        pad_count_ = e.down ? pad_count_ + 1 : (pad_count_ > 0 ? pad_count_ - 1 : 0);
+        if (pad_count_ == 0) {
+          pad_held_.fill(false);
+          pad_stick_ = {};
+        }
+        break;
+      case Event::FocusLost:
+        focus_lost_ = true;
+        break;
     }
   }
   queue_ = std::move(later);

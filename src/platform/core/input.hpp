@@ -25,6 +25,21 @@ enum class Key {
 Key key_from_name(std::string_view name);
 const char* key_name(Key k);
 
+// A game controller's buttons, by their place on an Xbox-style pad (SDL's game controller
+// names); the triggers count as buttons once pressed past half way.
+enum class PadButton {
+  A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
+  DPadUp, DPadDown, DPadLeft, DPadRight, LeftTrigger, RightTrigger,
+  Count
+};
+// "A", "Start", "DPadUp", "LeftTrigger"... ; PadButton::Count when unknown.
+PadButton pad_button_from_name(std::string_view name);
+const char* pad_button_name(PadButton b);
+
+// What the player touched last: the game hides its touch controls while a pad or the keys are
+// in use and shows them again on the next touch.
+enum class InputDevice { None, Touch, Mouse, Keyboard, Pad };
+
 // Canceled: the touch was taken away rather than lifted (the window lost focus). It ends the
 // touch like Ended, but controls let go of it without acting on it.
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
@@ -56,8 +71,21 @@ class Input {
   const std::vector<Touch>& touches() const { return touches_; }
   int touch_count() const { return static_cast<int>(touches_.size()); }
 
-  // The joystick values set by an injected value (console, autoplayer); nullopt when none.
-  std::optional<Vec2> joystick_override() const { return joystick_override_; }
+  // What steers in place of the on-screen joystick: an injected value (console, autoplayer),
+  // else a game controller's left stick pushed out of its dead zone; nullopt when neither.
+  std::optional<Vec2> joystick_override() const;
+
+  // A game controller: buttons as keys are (held, went down with the same fixed-step latch),
+  // the left stick (-1..1 per axis, y up, no dead zone applied).
+  bool pad_button(PadButton b) const { return b < PadButton::Count && pad_held_[pidx(b)]; }
+  bool pad_button_down(PadButton b) const;
+  Vec2 pad_stick() const { return pad_stick_; }
+  bool pad_connected() const { return pad_count_ > 0; }
+  static constexpr float kPadDeadZone = 0.25f;
+
+  // The window lost focus (or the game went to the background) this frame.
+  bool focus_lost() const { return focus_lost_; }
+  InputDevice last_device() const { return last_device_; }
 
   // Event entry points, applied at the start of the next frame.
   void push_key(Key k, bool down);
@@ -65,6 +93,11 @@ class Input {
   void push_mouse_move(Vec2 pos);
   void push_touch(int id, Vec2 pos, TouchPhase phase);  // Began, Moved, Ended or Canceled
   void set_joystick_override(std::optional<Vec2> v) { joystick_override_ = v; }
+  void push_pad_button(PadButton b, bool down);
+  void push_pad_stick(Vec2 v);
+  // A controller came (+1) or went (-1); when the last one goes its buttons and stick let go.
+  void push_pad_connected(bool connected);
+  void push_focus_lost();
   // Releases everything held (the window lost focus); touches end as Canceled.
   void release_all();
 
@@ -74,8 +107,10 @@ class Input {
 
  private:
   static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
+  static std::size_t pidx(PadButton b) { return static_cast<std::size_t>(b); }
   struct Event {
-    enum Kind { KeyEv, MouseButton, MouseMove, TouchEv } kind;
+    enum Kind { KeyEv, MouseButton, MouseMove, TouchEv, PadButtonEv, PadStick, PadConnect, FocusLost } kind;
+    PadButton pad = PadButton::Count;
     Key key = Key::None;
     bool down = false;
     bool canceled = false;
@@ -94,6 +129,14 @@ class Input {
   std::vector<Touch> touches_;
   std::vector<Event> queue_;
   std::optional<Vec2> joystick_override_;
+  static constexpr std::size_t kPad = static_cast<std::size_t>(PadButton::Count);
+  std::array<bool, kPad> pad_held_{};
+  std::array<bool, kPad> pad_down_{};
+  std::array<bool, kPad> pad_latch_{};
+  Vec2 pad_stick_;
+  int pad_count_ = 0;
+  bool focus_lost_ = false;
+  InputDevice last_device_ = InputDevice::None;
 };
 
 Input& input();

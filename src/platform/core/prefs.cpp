@@ -370,21 +370,7 @@ std::string Prefs::to_json() const {
 }
 
 bool Prefs::write_atomic(const std::string& target, const std::string& bytes, std::string& error) {
-  const std::string tmp = temp_name_for(target);
-  auto failed = [&](const std::string& what) {
-    error = what + " (" + fs_->last_error() + ")";
-    return false;
-  };
-  int handle = fs_->open_write(tmp);
-  if (handle < 0) return failed("cannot create " + tmp);
-  bool ok = true;
-  if (!fs_->write(handle, bytes.data(), bytes.size())) ok = failed("cannot write " + tmp);
-  else if (!fs_->sync(handle)) ok = failed("cannot fsync " + tmp);
-  if (!fs_->close(handle) && ok) ok = failed("cannot close " + tmp);
-  if (ok && !fs_->rename(tmp, target)) ok = failed("cannot rename " + tmp + " to " + target);
-  // Quietly: if this fails too, the next start removes it.
-  if (!ok) fs_->remove(tmp);
-  return ok;
+  return write_file_atomic(*fs_, target, bytes, error);
 }
 
 bool Prefs::save_failed(const std::string& what) {

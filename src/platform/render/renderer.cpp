@@ -22,11 +22,24 @@ namespace tw {
 
 namespace {
 Vec2 g_screen_size{1280, 720};
+float g_px_per_mm = kDefaultScreenPxPerMm;
+SafeInsets g_safe;
 }  // namespace
 
 Vec2 screen_size() { return g_screen_size; }
 void set_screen_size(Vec2 s) {
   if (s.x > 0 && s.y > 0) g_screen_size = s;
+}
+
+float screen_px_per_mm() { return g_px_per_mm; }
+void set_screen_px_per_mm(float px_per_mm) {
+  if (px_per_mm > 0 && px_per_mm < 1e6f) g_px_per_mm = px_per_mm;
+}
+
+SafeInsets screen_safe_insets() { return g_safe; }
+void set_screen_safe_insets(SafeInsets insets) {
+  auto ok = [](float v) { return v >= 0 && v < 1e6f; };
+  if (ok(insets.left) && ok(insets.right) && ok(insets.top) && ok(insets.bottom)) g_safe = insets;
 }
 
 Renderer::~Renderer() = default;

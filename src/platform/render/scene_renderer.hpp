@@ -139,6 +139,10 @@ class SceneRenderer final : public Renderer {
   }
   std::vector<std::string> debug_lines(Scene* scene) override;
   void toggle_fullscreen() override { dev_->set_fullscreen(!dev_->fullscreen()); }
+  void set_fullscreen(bool on) override { dev_->set_fullscreen(on); }
+  bool fullscreen() const override { return dev_->fullscreen(); }
+  void set_whole_pixels(bool on) override { dev_->set_whole_pixels(on); }
+  bool set_vsync(bool on) override { return dev_->set_vsync(on); }
   Vec2 window_to_logical(Vec2 window_px) const override { return dev_->window_to_logical(window_px); }
   Vec2 logical_size() const override {
     return {static_cast<float>(dev_->logical_w()), static_cast<float>(dev_->logical_h())};

@@ -405,5 +405,52 @@ TEST(AudioGlobal, DefaultsToSilentAndCanBeReplaced) {
   EXPECT_EQ(&audio(), &fallback);
 }
 
+// A suspended engine holds every voice where it stands: the main clip, its delay and the
+// one-shots, and what starts meanwhile; its own pause state is left alone, so a voice paused
+// before stays paused after the resume.
+TEST_F(SilentAudio, SuspendedEverythingHoldsAndGoesOnFromThereAfter) {
+  eng->set_clip(v, clip_of(2));
+  eng->play(v);
+  VoiceId delayed = eng->create_voice(), paused = eng->create_voice();
+  eng->set_clip(delayed, clip_of(1));
+  eng->play_delayed(delayed, 0.25);
+  eng->set_clip(paused, clip_of(1));
+  eng->play(paused);
+  run(0.5);
+  eng->pause(paused);
+  eng->set_suspended(true);
+  eng->play_one_shot(v, clip_of(0.5, "shot"));
+  run(3);
+  EXPECT_DOUBLE_EQ(eng->time(v), 0.5);
+  EXPECT_TRUE(eng->is_playing(v));
+  EXPECT_EQ(eng->one_shots_playing(v), 1);
+  EXPECT_DOUBLE_EQ(eng->time(delayed), 0.25);
+  eng->unpause(paused);  // unpaused while suspended: still held
+  run(1);
+  EXPECT_DOUBLE_EQ(eng->time(paused), 0.5);
+  eng->pause(paused);
+  eng->set_suspended(false);
+  run(0.5);
+  EXPECT_DOUBLE_EQ(eng->time(v), 1.0);
+  EXPECT_EQ(eng->one_shots_playing(v), 0);  // the half-second shot has run out
+  EXPECT_DOUBLE_EQ(eng->time(delayed), 0.75);
+  EXPECT_TRUE(eng->is_paused(paused));
+  EXPECT_DOUBLE_EQ(eng->time(paused), 0.5);
+}
+
+TEST_F(SilentAudio, GroupVolumesAreClampedAndRefuseNonNumbers) {
+  eng->set_bus_volume(AudioBus::Music, 2);
+  EXPECT_FLOAT_EQ(eng->bus_volume(AudioBus::Music), 1);
+  eng->set_bus_volume(AudioBus::Voice, -1);
+  EXPECT_FLOAT_EQ(eng->bus_volume(AudioBus::Voice), 0);
+  eng->set_bus_volume(AudioBus::Effects, 0.4f);
+  eng->set_bus_volume(AudioBus::Effects, std::nanf(""));
+  EXPECT_FLOAT_EQ(eng->bus_volume(AudioBus::Effects), 0.4f);
+  EXPECT_TRUE(logged("group volume is not a number"));
+  eng->set_bus(v, AudioBus::Voice);
+  EXPECT_EQ(eng->bus(v), AudioBus::Voice);
+  EXPECT_EQ(eng->bus(VoiceId{}), AudioBus::Effects);
+}
+
 }  // namespace
 }  // namespace tw

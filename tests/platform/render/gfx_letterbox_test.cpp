@@ -33,6 +33,29 @@ TEST(GfxLetterbox, KeepsAspectForWideAndTallWindows) {
   EXPECT_FLOAT_EQ(zero.scale, 1);
 }
 
+// Whole pixels: the scale is rounded down (bars grow); below one it stays smooth, as nothing
+// smaller than a pixel could be shown.
+TEST(GfxLetterbox, WholePixelsRoundTheScaleDown) {
+  struct Case {
+    int out_w, out_h;
+    Letterbox expect;
+  };
+  const Case cases[] = {
+      {1920, 1080, {320, 180, 1280, 720, 1}},
+      {2560, 1600, {0, 80, 2560, 1440, 2}},
+      {3840, 2160, {0, 0, 3840, 2160, 3}},
+      {640, 720, {0, 180, 640, 360, 0.5f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.out_w << "x" << c.out_h);
+    Letterbox lb = fit_letterbox(c.out_w, c.out_h, 1280, 720, true);
+    EXPECT_FLOAT_EQ(lb.x, c.expect.x);
+    EXPECT_FLOAT_EQ(lb.y, c.expect.y);
+    EXPECT_FLOAT_EQ(lb.w, c.expect.w);
+    EXPECT_FLOAT_EQ(lb.scale, c.expect.scale);
+  }
+}
+
 TEST(GfxLetterbox, MapsWindowAndTouchPositionsThroughTheBars) {
   // Wide window: the picture starts 640 px in.
   Letterbox wide = fit_letterbox(2560, 720, 1280, 720);

@@ -723,6 +723,45 @@ TEST(ScreenshotTest, WindowAndHeadlessShowTheSamePicture) {
   EXPECT_LT(far_off, a.w * a.h / 100);
 }
 
+// Full screen and back gives the window its picture back; on a bare X server (Xvfb, no window
+// manager) the window kept the screen's size and the picture stayed cropped.
+TEST(LetterboxTest, FullScreenAndBackRestoresTheWindowsPicture) {
+  log_set_echo(false);
+  std::string old_driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+  if (!use_display()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+  std::unique_ptr<Renderer> r = SceneRenderTest::make_renderer(true);
+  if (!r) {
+    setenv("SDL_VIDEODRIVER", old_driver.c_str(), 1);
+    GTEST_SKIP() << "no window could be opened";
+  }
+  auto settle = [] {
+    for (int i = 0; i < 50; ++i) {
+      SDL_PumpEvents();
+      SDL_Delay(10);
+    }
+  };
+  Engine e;
+  Scene& s = e.load_empty("Box");
+  s.create_object("Camera").add_component<Camera>().orthographic_size = kH / (2 * kPpu);
+  auto size = [&] {
+    r->capture_next_frame();
+    r->draw(&s);
+    Pixels p;
+    EXPECT_TRUE(r->read_frame(p.rgba, p.w, p.h));
+    return std::pair<int, int>{p.w, p.h};
+  };
+  settle();
+  const auto before = size();
+  r->set_fullscreen(true);
+  settle();
+  EXPECT_TRUE(r->fullscreen());
+  r->set_fullscreen(false);
+  settle();
+  EXPECT_FALSE(r->fullscreen());
+  EXPECT_EQ(size(), before);
+  setenv("SDL_VIDEODRIVER", old_driver.c_str(), 1);
+}
+
 TEST(LetterboxTest, WindowOfAnotherShapeKeepsTheAspect) {
   log_set_echo(false);
   std::string old_driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";

@@ -255,9 +255,24 @@ const char* Device::driver_name() const { return impl_->driver.c_str(); }
 bool Device::offscreen() const { return impl_->window == nullptr; }
 
 void Device::set_fullscreen(bool on) {
-  if (!impl_->window) return;
-  if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) impl_->fullscreen = on;
-  else log_warning(std::string("gfx: fullscreen switch failed: ") + SDL_GetError());
+  if (!impl_->window || on == impl_->fullscreen) return;
+  if (on) SDL_GetWindowSize(impl_->window, &impl_->windowed_w, &impl_->windowed_h);
+  if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    log_warning(std::string("gfx: fullscreen switch failed: ") + SDL_GetError());
+    return;
+  }
+  impl_->fullscreen = on;
+  if (!on && impl_->windowed_w > 0 && impl_->windowed_h > 0) {
+    SDL_SetWindowSize(impl_->window, impl_->windowed_w, impl_->windowed_h);
+    SDL_SetWindowPosition(impl_->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+}
+void Device::set_whole_pixels(bool on) { impl_->whole_pixels = on; }
+bool Device::set_vsync(bool on) {
+  if (!impl_->renderer) return false;
+  if (SDL_RenderSetVSync(impl_->renderer, on ? 1 : 0) == 0) return true;
+  log_warning(std::string("gfx: vsync switch failed: ") + SDL_GetError());
+  return false;
 }
 bool Device::fullscreen() const { return impl_->fullscreen; }
 void Device::set_window_size(int w, int h) {
@@ -267,7 +282,7 @@ void Device::set_window_size(int w, int h) {
 Letterbox Device::letterbox() const {
   int ow = impl_->def.logical_w, oh = impl_->def.logical_h;
   if (impl_->window) SDL_GetRendererOutputSize(impl_->renderer, &ow, &oh);
-  return fit_letterbox(ow, oh, impl_->def.logical_w, impl_->def.logical_h);
+  return fit_letterbox(ow, oh, impl_->def.logical_w, impl_->def.logical_h, impl_->whole_pixels);
 }
 
 Vec2 Device::window_to_logical(Vec2 pt) const {
@@ -276,13 +291,13 @@ Vec2 Device::window_to_logical(Vec2 pt) const {
     SDL_GetRendererOutputSize(impl_->renderer, &ow, &oh);
     SDL_GetWindowSize(impl_->window, &ww, &wh);
   }
-  return gfx::window_to_logical(fit_letterbox(ow, oh, impl_->def.logical_w, impl_->def.logical_h), pt, ww, wh, ow, oh);
+  return gfx::window_to_logical(fit_letterbox(ow, oh, impl_->def.logical_w, impl_->def.logical_h, impl_->whole_pixels), pt, ww, wh, ow, oh);
 }
 
 Vec2 Device::touch_to_logical(Vec2 n) const {
   int ow = impl_->def.logical_w, oh = impl_->def.logical_h;
   if (impl_->window) SDL_GetRendererOutputSize(impl_->renderer, &ow, &oh);
-  return gfx::touch_to_logical(fit_letterbox(ow, oh, impl_->def.logical_w, impl_->def.logical_h), n, ow, oh);
+  return gfx::touch_to_logical(fit_letterbox(ow, oh, impl_->def.logical_w, impl_->def.logical_h, impl_->whole_pixels), n, ow, oh);
 }
 
 TextureId Device::create_texture(int w, int h, const std::uint8_t* rgba, bool smooth) {

@@ -50,7 +50,11 @@ class Device {
   bool offscreen() const;
 
   // Window. Sizes are in points (as SDL reports events); the letterbox is in output pixels.
+  // Leaving full screen gives the window its earlier size back by hand: without a window
+  // manager (a bare X server) nothing else does, and the picture stayed cropped.
   void set_fullscreen(bool on);
+  void set_whole_pixels(bool on);
+  bool set_vsync(bool on);
   bool fullscreen() const;
   void set_window_size(int w, int h);
   Letterbox letterbox() const;

@@ -24,6 +24,8 @@ struct Device::Impl {
   SDL_Renderer* renderer = nullptr;
   bool video_started = false;
   bool fullscreen = false;
+  bool whole_pixels = false;
+  int windowed_w = 0, windowed_h = 0;  // the window's size before it went full screen
   std::string driver;
 
   // The picture is composed straight into the window's back buffer (or the off-screen

@@ -1,10 +1,11 @@
 #include "platform/render/gfx/letterbox.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tw::gfx {
 
-Letterbox fit_letterbox(int out_w, int out_h, int logical_w, int logical_h) {
+Letterbox fit_letterbox(int out_w, int out_h, int logical_w, int logical_h, bool whole_pixels) {
   Letterbox lb;
   if (out_w <= 0 || out_h <= 0 || logical_w <= 0 || logical_h <= 0) {
     lb.w = static_cast<float>(std::max(logical_w, 0));
@@ -13,6 +14,7 @@ Letterbox fit_letterbox(int out_w, int out_h, int logical_w, int logical_h) {
   }
   lb.scale = std::min(static_cast<float>(out_w) / static_cast<float>(logical_w),
                       static_cast<float>(out_h) / static_cast<float>(logical_h));
+  if (whole_pixels && lb.scale >= 1) lb.scale = std::floor(lb.scale);
   lb.w = static_cast<float>(logical_w) * lb.scale;
   lb.h = static_cast<float>(logical_h) * lb.scale;
   lb.x = (static_cast<float>(out_w) - lb.w) * 0.5f;

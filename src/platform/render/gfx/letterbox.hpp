@@ -12,7 +12,9 @@ struct Letterbox {
 };
 
 // out_w/out_h: drawable size in pixels. A degenerate size gives a scale of 1 at the origin.
-Letterbox fit_letterbox(int out_w, int out_h, int logical_w, int logical_h);
+// `whole_pixels`: the scale is rounded down to a whole number (at least 1), so every logical
+// pixel is the same number of output pixels; the bars grow instead.
+Letterbox fit_letterbox(int out_w, int out_h, int logical_w, int logical_h, bool whole_pixels = false);
 
 // Window point (as events report it: points, not pixels on high-DPI screens) to logical px.
 // win_w/win_h is the window size in points; the letterbox is in output pixels. Points in the
