@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/anim/animator.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/random.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/core/time.hpp"
+#include "play/access_settings.hpp"
 
 void CreepyMusicManager::start() { newTime = tw::random().range(intervals.x, intervals.y); }
 
@@ -80,6 +82,30 @@ void glitch::update() {
   } else if (timer >= musicCooldown) {
     playMusic();
   }
+  present();
+}
+
+void glitch::present() {
+  if (!spriteR) return;
+  if (authoredAlpha_ < 0) authoredAlpha_ = spriteR->color.a;
+  auto* anim = get_component<tw::Animator>();
+  if (!access().reduceFlashing) {
+    if (softened_) {  // the setting was just switched off: back to the design's overlay
+      softened_ = false;
+      spriteR->color.a = authoredAlpha_;
+      spriteR->set_enabled(MusicIsPlaying);
+      if (anim) anim->set_enabled(true);
+    }
+    return;
+  }
+  if (!softened_) shownAlpha_ = spriteR->enabled() ? authoredAlpha_ : 0;
+  softened_ = true;
+  if (anim) anim->set_enabled(false);
+  const float target = MusicIsPlaying ? authoredAlpha_ : 0;
+  const float step = authoredAlpha_ * tw::time().delta_time() / kSoftFade;
+  shownAlpha_ += std::clamp(target - shownAlpha_, -step, step);
+  spriteR->color.a = shownAlpha_;
+  spriteR->set_enabled(shownAlpha_ > 0);
 }
 
 void glitch::playMusic() {

@@ -46,4 +46,11 @@ class glitch : public tw::Component {
  private:
   void playMusic();
   void stopMusic();
+  // Our own: under reduce flashing the overlay holds one still picture and fades in and out
+  // over kSoftFade seconds instead of popping; a burst's times are the same.
+  void present();
+  static constexpr float kSoftFade = 1.0f;
+  float authoredAlpha_ = -1;
+  float shownAlpha_ = 0;
+  bool softened_ = false;
 };

@@ -152,6 +152,7 @@ bool SettingsStore::Parse(const std::string& text, GameSettings& out, std::strin
   if (read_choice(root, "textSize", kTextSizes, choice, bad)) out.textSize = static_cast<TextSize>(choice);
   if (read_choice(root, "sprintMode", kSprintModes, choice, bad)) out.sprintMode = static_cast<SprintMode>(choice);
 
+  AccessSettings::Read(root, out.access, bad);
   auto keys = root.find("keys");
   if (keys != root.end() && keys->is_object()) {
     for (int i = 0; i < kNightActionCount; ++i) {
@@ -207,6 +208,7 @@ std::string SettingsStore::ToJson() const {
     keys[kActionNames[i]] = tw::key_name(v.keys[static_cast<std::size_t>(i)]);
     pad[kActionNames[i]] = tw::pad_button_name(v.pad[static_cast<std::size_t>(i)]);
   }
+  v.access.Write(root);
   root["keys"] = std::move(keys);
   root["pad"] = std::move(pad);
   return root.dump(2) + "\n";
@@ -257,6 +259,7 @@ void SettingsStore::Apply() {
   a.set_bus_volume(tw::AudioBus::Music, values_.musicVolume);
   a.set_bus_volume(tw::AudioBus::Effects, values_.effectsVolume);
   a.set_bus_volume(tw::AudioBus::Voice, values_.voiceVolume);
+  values_.access.Apply();
   if (onDisplay) onDisplay(values_);
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/core/files.hpp"
 #include "platform/core/input.hpp"
+#include "play/access_settings.hpp"
 
 // What a key or pad button does in the night. The walking keys also walk at home.
 enum class NightAction { WalkUp, WalkDown, WalkLeft, WalkRight, Attack, Eye, Sprint, Accept, Pause, Count };
@@ -38,6 +39,7 @@ struct GameSettings {
   bool developerShortcuts = true;  // F8, U, P, Backspace, Y, B, T, G as the game's design has them
   std::array<tw::Key, kNightActionCount> keys = DefaultKeys();
   std::array<tw::PadButton, kNightActionCount> pad = DefaultPad();
+  AccessSettings access;
 
   static std::array<tw::Key, kNightActionCount> DefaultKeys();
   static std::array<tw::PadButton, kNightActionCount> DefaultPad();

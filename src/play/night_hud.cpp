@@ -8,6 +8,7 @@
 #include "platform/core/prefs.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/core/time.hpp"
+#include "play/access_settings.hpp"
 #include "play/game_settings.hpp"
 #include "play/movement.hpp"
 #include "play/sprint.hpp"
@@ -133,7 +134,15 @@ void HitFeedback::update() {
   // between blinks and after them the sprite looks as it did before the bite.
   const bool on =
       timer < blinkPeriod * static_cast<float>(blinks) && std::fmod(timer, blinkPeriod) < blinkPeriod * 0.5f;
-  if (sprite) {
+  const float pulse = blinkPeriod * static_cast<float>(blinks);
+  if (access().reduceFlashing && sprite) {
+    // One slow swell towards the pale colour and back, lit as before: no blink.
+    const float w = timer < pulse ? std::sin(3.14159265f * timer / pulse) * 0.6f : 0.0f;
+    const tw::Color pale{0.92f, 0.94f, 1.0f, savedColor_.a};
+    sprite->lit = savedLit_;
+    sprite->color = {savedColor_.r + (pale.r - savedColor_.r) * w, savedColor_.g + (pale.g - savedColor_.g) * w,
+                     savedColor_.b + (pale.b - savedColor_.b) * w, savedColor_.a};
+  } else if (sprite) {
     sprite->lit = on ? false : savedLit_;
     sprite->color = on ? tw::Color{0.92f, 0.94f, 1.0f, savedColor_.a} : savedColor_;
   }
@@ -141,6 +150,7 @@ void HitFeedback::update() {
   if (mark && markImage) {
     const float k = std::clamp(timer / std::max(markTime, 1e-3f), 0.0f, 1.0f);
     markImage->color.a = 1 - k;
+    if (access().reduceFlashing) markImage->color.a *= std::clamp(timer / 0.25f, 0.0f, 1.0f);  // fades in too
     tw::Vec2 dir = from - player->transform().position().xy();
     const float len = dir.length();
     mark->game_object().set_active(k < 1 && len > 1e-3f);

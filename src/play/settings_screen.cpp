@@ -1,5 +1,6 @@
 #include "play/settings_screen.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/input.hpp"
@@ -58,6 +59,12 @@ void SettingsTextSize::late_update() {
 
 void SettingsTextSize::fields(tw::Fields& f) { f.add("baseSize", baseSize); }
 
+float StepExposure(float v, int by) {
+  // Tenths, from the darkest to the brightest; past either end stays there.
+  const float next = std::round(v * 10.0f + static_cast<float>(by)) / 10.0f;
+  return std::clamp(next, AccessSettings::kMinExposure, AccessSettings::kMaxExposure);
+}
+
 // --- rows ----------------------------------------------------------------------------------------
 
 void SettingRow::Adjust(int by) {
@@ -80,6 +87,13 @@ void SettingRow::Adjust(int by) {
         for (std::size_t i = 0; i < v.keys.size(); ++i)
           if (IsShortcutKey(v.keys[i])) store.BindKey(static_cast<NightAction>(i), GameSettings::DefaultKeys()[i]);
       break;
+    case SettingKind::ReduceFlashing: v.access.reduceFlashing = !v.access.reduceFlashing; break;
+    case SettingKind::ShakeStrength: v.access.shakeStrength = step_volume(v.access.shakeStrength, by); break;
+    case SettingKind::JumpScares: v.access.jumpScare = step_choice(v.access.jumpScare, by, 3); break;
+    case SettingKind::Captions: v.access.captions = !v.access.captions; break;
+    case SettingKind::Brightness: v.access.exposure = StepExposure(v.access.exposure, by); break;
+    case SettingKind::ContentNote: v.access.contentNoteOff = !v.access.contentNoteOff; break;
+    case SettingKind::Accessibility:
     case SettingKind::Control:
     case SettingKind::Back: return;
   }
@@ -104,6 +118,17 @@ std::string SettingRow::Caption() const {
     case SettingKind::SprintMode:
       return std::string("Sprint: ") + (v.sprintMode == SprintMode::Hold ? "Hold" : "Toggle");
     case SettingKind::DeveloperShortcuts: return std::string("Developer shortcuts: ") + on_off(v.developerShortcuts);
+    case SettingKind::ReduceFlashing: return std::string("Reduce flashing: ") + on_off(v.access.reduceFlashing);
+    case SettingKind::ShakeStrength: return "Camera shake   < " + percent(v.access.shakeStrength) + " >";
+    case SettingKind::JumpScares: {
+      static const char* const kScares[] = {"Full", "Dimmed", "Caption only"};
+      return std::string("Jump scares: ") + kScares[static_cast<int>(v.access.jumpScare)];
+    }
+    case SettingKind::Captions: return std::string("Captions: ") + on_off(v.access.captions);
+    case SettingKind::Brightness: return "Brightness   < " + percent(v.access.exposure) + " >";
+    case SettingKind::ContentNote:
+      return std::string("Content note before a new game: ") + (v.access.contentNoteOff ? "Off" : "On");
+    case SettingKind::Accessibility: return "Accessibility...";
     case SettingKind::Control: {
       const auto i = static_cast<std::size_t>(action);
       if (i >= v.keys.size()) return "?";
@@ -133,6 +158,10 @@ void SettingsScreen::Press(SettingRow& row) {
     Back();
     return;
   }
+  if (row.kind == SettingKind::Accessibility) {
+    OpenPage();
+    return;
+  }
   if (row.kind != SettingKind::Control) {
     row.Adjust(1);
     return;
@@ -153,7 +182,23 @@ void SettingsScreen::Back() {
   for (auto& fn : listeners) fn();
 }
 
-bool SettingsScreen::TookKeys() const { return listening >= 0 || tookFrame_ == tw::time().frame_count(); }
+void SettingsScreen::OpenPage() {
+  if (!page) return;
+  page->game_object().set_active(true);
+  if (column) column->frozen = true;
+  tookFrame_ = tw::time().frame_count();
+}
+
+void SettingsScreen::ClosePage() {
+  if (page) page->game_object().set_active(false);
+  // The column comes back in the next frame: the key that closed the page is not for it.
+  tookFrame_ = tw::time().frame_count();
+}
+
+bool SettingsScreen::TookKeys() const {
+  if (page && page->game_object().active_self()) return true;
+  return listening >= 0 || tookFrame_ == tw::time().frame_count();
+}
 
 void SettingsScreen::on_enable() {
   listening = -1;
@@ -187,6 +232,14 @@ void SettingsScreen::Refresh() {
 void SettingsScreen::update() {
   const tw::Input& in = tw::input();
   const std::uint64_t frame = tw::time().frame_count();
+  if (page) {
+    const bool open = page->game_object().active_self();
+    if (open || page->TookKeys() || frame == tookFrame_) {
+      if (column) column->frozen = true;
+      return;
+    }
+    if (column && listening < 0) column->frozen = false;
+  }
   if (listening >= 0) {
     if (frame == tookFrame_) return;  // the press that started the wait
     SettingRow* row = column && static_cast<std::size_t>(listening) < column->items.size() &&
@@ -231,5 +284,6 @@ void SettingsScreen::fields(tw::Fields& f) {
   f.add("hint", hint);
   f.add("shortcutList", shortcutList);
   f.add("listening", listening);
+  f.add("page", page);
   f.op("Back", [this] { Back(); });
 }

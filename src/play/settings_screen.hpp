@@ -14,6 +14,9 @@
 
 class FocusColumn;
 
+// The brightness setting's next value, a tenth up or down (by +1 or -1), kept in its range.
+float StepExposure(float v, int by);
+
 // Keeps the label on its object at its authored size times the player's text size (the
 // writer's messages, the poems).
 class SettingsTextSize : public tw::Component {
@@ -36,6 +39,14 @@ enum class SettingKind {
   TextSize,
   SprintMode,
   DeveloperShortcuts,
+  // Accessibility (play/access_settings.hpp).
+  ReduceFlashing,
+  ShakeStrength,
+  JumpScares,
+  Captions,
+  Brightness,
+  ContentNote,
+  Accessibility,  // opens the accessibility page
   Control,
   Back
 };
@@ -60,9 +71,14 @@ class SettingsScreen : public tw::Component {
   tw::Ref<tw::Text> hint;          // what the keys do; a control row's question while it waits
   tw::Ref<tw::Text> shortcutList;  // the fixed developer keys, listed apart
   int listening = -1;              // index of the control row waiting for a key
+  // The accessibility page: a screen of its own over this one, opened by its row. While it is
+  // open this screen leaves the keys to it; its Back comes back here.
+  tw::Ref<SettingsScreen> page;
 
   void Press(SettingRow& row);
   void Back();
+  void OpenPage();
+  void ClosePage();
   void add_back_listener(std::function<void()> fn) { onBack_.push_back(std::move(fn)); }
   // Keys were taken by this screen in this frame (or are being waited for): others leave them.
   bool TookKeys() const;

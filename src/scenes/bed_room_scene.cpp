@@ -387,7 +387,7 @@ void build_bed_room_scene(tw::Scene& s) {
   tw::GameObject& phone = at(s, "phone", {2.5f, 3.1f});
   prop(phone, "home_phone_ring", 5);
   kit::animator(phone, phone_controller());
-  kit::audio(phone, "phone_ring", true, 0.6f, true);
+  kit::caption(phone, kit::audio(phone, "phone_ring", true, 0.6f, true), "phone ringing", false);
   kit::point_light(phone, 1.8f, 1.2f, Color{1.0f, 0.85f, 0.6f, 1});
   EventSender& phoneSender =
       sender(phone, rec, {"The phone is ringing.", true, A::Call1, 2, 1.3f, {0, -1.4f}, {0, kWallTextY - 3.1f}});

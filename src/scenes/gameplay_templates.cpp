@@ -10,6 +10,7 @@
 #include "world/camera_follow.hpp"
 #include "world/crows.hpp"
 #include "world/dog.hpp"
+#include "world/scare_picture.hpp"
 #include "world/glow_eyes.hpp"
 #include "world/spider.hpp"
 #include "world/totem.hpp"
@@ -68,6 +69,9 @@ tw::GameObject& spider_template(tw::Scene& s, const SpiderDef& def) {
   auto& pr = kit::sprite(pic, "spider_scare", "Overlay", 5);
   pr.lit = false;
   pr.color = tw::Color{1, 1, 1, 0.85f};
+  auto& scare = pic.add_component<ScarePicture>();
+  scare.picture = &pr;
+  scare.authoredAlpha = pr.color.a;
   const tw::Vec2 ps = pr.size();
   const float k = ps.y > 0 ? def.viewHeight / ps.y : 1;
   pic.transform().set_local_scale({k, k, 1});
@@ -144,6 +148,7 @@ tw::GameObject& dog_template(tw::Scene& s, const DogDef& def, tw::GameObject& sp
   d.sp = &kit::sprite(t, "dog_run", "Characters", 1);
   d.anim = &kit::animator(t, night::dog_controller());
   d.audioS = &kit::audio(t, "dog_run", true, def.volume, true);
+  kit::caption(t, *d.audioS, "dogs running");
   d.audioS->spatial = true;  // heard from where it runs
   // Two small eyes that glow unlit: the first thing of a dog the dark lets through.
   tw::GameObject& eyesGo = s.create_object("Eyes", &t);

@@ -29,6 +29,7 @@ Golem& build_giant_actor(tw::Scene& s, const GiantDef& def) {
   golem.spriteR = &kit::sprite(g, "giant_walk", "Giants");
   golem.anim = &kit::animator(g, night::giant_controller());
   golem.audioS = &kit::audio(g, "giant_walk", true, def.volume);
+  kit::caption(g, *golem.audioS, "giant steps");
   golem.audioS->spatial = true;
   auto& dv = g.add_component<DistanceVolume>();
   dv.source = golem.audioS.get();

@@ -20,6 +20,8 @@
 //   LoadGame        LoadGame (menuSprite, conButton) and MenuControls (keys and the pad's d-pad, A)
 //   OptionsManager  Options (the other buttons are taken away while the panel is open),
 //                   OptionsKeys (O, F, G, Escape), the toggles' looks
+//   ContentNoteCanvas, ContentNote   the content note a new game passes (Begin, Begin and skip
+//                   for good, Back); hidden until New game is pressed
 //   SettingsCanvas  over the rest: the hidden settings screen
 #include "scenes/menu_scene.hpp"
 
@@ -34,13 +36,15 @@
 #include "platform/core/log.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
+#include "play/content_note.hpp"
+#include "play/focus_column.hpp"
 #include "play/load_game.hpp"
 #include "play/menu_controls.hpp"
 #include "play/menu_notice.hpp"
 #include "play/scene_changer.hpp"
 #include "play/settings_screen.hpp"
-#include "scenes/pause_screen.hpp"
 #include "scenes/effects_kit.hpp"
+#include "scenes/pause_screen.hpp"
 
 namespace {
 
@@ -200,10 +204,64 @@ void build_menu(tw::Scene& s) {
     game->cont();
     SceneChanger::ChangeScene(scene_names::kBedRoom);
   });
-  fresh.add_listener([game, leaving] {
+  // A new game passes the content note first (unless it was skipped for good), over the rest.
+  tw::GameObject& noteCanvas = s.create_object("ContentNoteCanvas");
+  noteCanvas.add_component<tw::Canvas>().sorting_order = 35;
+  tw::GameObject& noteGo = s.create_object("ContentNote", &noteCanvas);
+  auto& noteRect = noteGo.add_component<tw::RectTransform>();
+  noteRect.anchor_min = {0, 0};
+  noteRect.anchor_max = {1, 1};
+  noteRect.size_delta = {0, 0};
+  auto& veil = noteGo.add_component<tw::Image>();
+  veil.color = tw::Color{0.01f, 0.012f, 0.02f, 0.96f};
+  veil.raycast_target = true;
+  tw::GameObject& noteText = s.create_object("NoteText", &noteGo);
+  place(noteText, {0, 120}, {900, 260});
+  label(s, noteText, ContentNote::kText, 28, kLabelColour);
+  auto& note = noteGo.add_component<ContentNote>();
+  auto& noteColumn = noteGo.add_component<FocusColumn>();
+  tw::GameObject& noteFocus = s.create_object("Focus", &noteGo);
+  place(noteFocus, {0, 0}, {500, 64});
+  noteFocus.add_component<tw::Image>().color = tw::Color{0.85f, 0.8f, 0.6f, 0.55f};
+  noteFocus.get_component<tw::Image>()->raycast_target = false;
+  noteColumn.focusFrame = &noteFocus;
+  tw::Ref<ContentNote> noteRef = &note;
+  const char* const noteButtons[][2] = {
+      {"ContentBegin", "Begin"}, {"ContentBeginSkip", "Begin, and don't show this again"}, {"ContentBack", "Back"}};
+  for (int k = 0; k < 3; ++k) {
+    tw::GameObject& b = s.create_object(noteButtons[k][0], &noteGo);
+    place(b, {0, -60 - 74.0f * static_cast<float>(k)}, {480, 56});
+    b.add_component<tw::Image>().sprite = tw::content::sprite("button");
+    auto& bb = b.add_component<tw::Button>();
+    label(s, b, noteButtons[k][1], 24, kLabelColour);
+    bb.add_listener([noteRef, k] {
+      if (!noteRef) return;
+      if (k == 2) noteRef->Back();
+      else noteRef->Begin(k == 1);
+    });
+    noteColumn.items.emplace_back(&b);
+  }
+  noteGo.set_active(false);
+
+  auto newGame = [game, leaving] {
     if (!game || !leaving || !leaving->Leave()) return;
     game->ResetData();
     SceneChanger::ChangeScene(scene_names::kBedRoom);
+  };
+  note.onBegin = [leaving, newGame] {
+    if (leaving) leaving->set_enabled(true);
+    newGame();
+  };
+  note.onBack = [leaving] {
+    if (leaving) leaving->set_enabled(true);
+  };
+  fresh.add_listener([noteRef, leaving, newGame] {
+    if (!leaving || leaving->left) return;
+    if (noteRef && !noteRef->shown() && noteRef->Open()) {
+      leaving->set_enabled(false);
+      return;
+    }
+    newGame();
   });
   // The panel opens under the options button, which the column lifts to the top while the other
   // buttons are away.

@@ -113,8 +113,8 @@ SettingsScreen& build_settings_panel(tw::Scene& s, tw::GameObject& canvas) {
   };
   const SettingKind first[] = {SettingKind::MusicVolume, SettingKind::EffectsVolume, SettingKind::VoiceVolume,
                                SettingKind::Fullscreen,  SettingKind::PixelPerfect,  SettingKind::Vsync};
-  const SettingKind second[] = {SettingKind::TextSpeed, SettingKind::TextSize, SettingKind::SprintMode,
-                                SettingKind::DeveloperShortcuts, SettingKind::Back};
+  const SettingKind second[] = {SettingKind::TextSpeed,          SettingKind::TextSize,      SettingKind::SprintMode,
+                                SettingKind::DeveloperShortcuts, SettingKind::Accessibility, SettingKind::Back};
   int i = 0;
   for (SettingKind k : first) row(k, NightAction::Attack, -420, i++);
   i = 0;
@@ -127,6 +127,46 @@ SettingsScreen& build_settings_panel(tw::Scene& s, tw::GameObject& canvas) {
   tw::GameObject& list = s.create_object("Shortcuts", &panel);
   place(list, {0.5f, 0}, {0, 36}, {1240, 30});
   screen.shortcutList = &text(s, list, "", 16);
+
+  // The accessibility page over the panel, with a Back of its own.
+  tw::GameObject& page = veil(s, panel, "AccessPanel");
+  page.get_component<tw::Image>()->color = tw::Color{0.01f, 0.012f, 0.02f, 0.97f};
+  tw::GameObject& pageTitle = s.create_object("Title", &page);
+  place(pageTitle, {0.5f, 1}, {0, -40}, {600, 50});
+  text(s, pageTitle, "Accessibility", 40);
+  tw::GameObject& pageFrame = focus_frame(s, page);
+  auto& pageColumn = page.add_component<FocusColumn>();
+  auto& pageScreen = page.add_component<SettingsScreen>();
+  pageScreen.column = &pageColumn;
+  pageColumn.focusFrame = &pageFrame;
+  tw::Ref<SettingsScreen> pageRef = &pageScreen;
+  const SettingKind access[] = {SettingKind::ReduceFlashing, SettingKind::ShakeStrength, SettingKind::JumpScares,
+                                SettingKind::Captions,       SettingKind::Brightness,    SettingKind::ContentNote,
+                                SettingKind::Back};
+  i = 0;
+  for (SettingKind k : access) {
+    std::string name = "Access" + std::to_string(i);
+    tw::Button& b =
+        button(s, page, name.c_str(), "", {0.5f, 0.5f}, {0, 250 - 72 * static_cast<float>(i)}, {520, 64}, 24);
+    auto& r = b.game_object().add_component<SettingRow>();
+    r.kind = k;
+    r.label = b.game_object().child(0)->get_component<tw::Text>();
+    tw::Ref<SettingRow> rr = &r;
+    b.add_listener([pageRef, rr] {
+      if (pageRef && rr) pageRef->Press(*rr);
+    });
+    pageColumn.items.emplace_back(&b.game_object());
+    ++i;
+  }
+  tw::GameObject& pageHint = s.create_object("Hint", &page);
+  place(pageHint, {0.5f, 0}, {0, 70}, {1100, 30});
+  pageScreen.hint = &text(s, pageHint, "", 18);
+  screen.page = &pageScreen;
+  pageScreen.add_back_listener([ref] {
+    if (ref) ref->ClosePage();
+  });
+  page.set_active(false);
+
   panel.set_active(false);
   return screen;
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "content/assets.hpp"
+#include "play/captions.hpp"
 
 namespace kit {
 
@@ -31,6 +32,13 @@ tw::AudioSource& audio(tw::GameObject& go, const std::string& clip, bool loop, f
   a.volume = volume;
   a.play_on_awake = play_now;
   return a;
+}
+
+void caption(tw::GameObject& go, tw::AudioSource& source, const std::string& cue, bool directional) {
+  auto& c = go.add_component<SoundCaption>();
+  c.source = &source;
+  c.cue = cue;
+  c.directional = directional;
 }
 
 tw::Animator& animator(tw::GameObject& go, tw::AnimatorControllerRef c) {

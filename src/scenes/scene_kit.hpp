@@ -15,5 +15,7 @@ tw::Light2D& point_light(tw::GameObject& go, float range, float intensity, tw::C
 // An empty clip name leaves the source without a clip (its component sets one later).
 tw::AudioSource& audio(tw::GameObject& go, const std::string& clip, bool loop, float volume, bool play_now = false);
 tw::Animator& animator(tw::GameObject& go, tw::AnimatorControllerRef c);
+// The captions setting's line for a sound on the object ("dogs running"; see play/captions).
+void caption(tw::GameObject& go, tw::AudioSource& source, const std::string& cue, bool directional = true);
 
 }  // namespace kit

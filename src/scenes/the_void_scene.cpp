@@ -85,7 +85,7 @@ void build_the_void(tw::Scene& s) {
     }
 
   tw::GameObject& heartBeat = s.create_object("HeartBeat");
-  kit::audio(heartBeat, "heartbeat", true, kHeartBeatVolume, true);
+  kit::caption(heartBeat, kit::audio(heartBeat, "heartbeat", true, kHeartBeatVolume, true), "heartbeat", false);
 
   tw::GameObject& ending = build_end_sequence(s);
 

@@ -5,6 +5,7 @@
 #include "platform/core/random.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/core/time.hpp"
+#include "play/captions.hpp"
 #include "play/movement.hpp"
 
 namespace {
@@ -108,6 +109,7 @@ void Canon::Trigger() {
 tw::Sequence Canon::playExplosion(float duration) {
   co_await tw::wait(duration);
   if (audioS && shoot) audioS->play_one_shot(shoot);
+  CaptionCue("cannon shot", transform().position().xy(), false);
 }
 
 void Canon::fields(tw::Fields& f) {

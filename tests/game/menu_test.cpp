@@ -8,14 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/anim/animator.hpp"
 #include "home/options.hpp"
+#include "platform/anim/animator.hpp"
 #include "platform/audio/audio_engine.hpp"
-#include "platform/render/render_components.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
 #include "platform/core/scene_fade.hpp"
+#include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
 #include "play/game_settings.hpp"
 #include "play/load_game.hpp"
@@ -185,21 +185,30 @@ TEST_F(Menu, NewGameByKeysMouseOrTouchReachesHome) {
     open_menu();
     tw::log_clear();
     const std::string way = how;
-    if (way == "keys") {
-      tap(tw::Key::Down);
-      ASSERT_EQ(focused(), "NewGame");
-      tap(tw::Key::Enter);
-    } else if (way == "mouse") {
-      engine.input().push_mouse_move(centre_of("NewGame"));
-      engine.input().push_mouse_button(true);
-      frames(2);
-      engine.input().push_mouse_button(false);
-      frames(1);
-    } else {
-      engine.input().push_touch(0, centre_of("NewGame"), tw::TouchPhase::Began);
-      frames(2);
-      engine.input().push_touch(0, centre_of("NewGame"), tw::TouchPhase::Ended);
-      frames(1);
+    // New game, then the content note's Begin, the same way.
+    for (const char* target : {"NewGame", "ContentBegin"}) {
+      if (way == "keys") {
+        if (std::string(target) == "NewGame") {
+          tap(tw::Key::Down);
+          ASSERT_EQ(focused(), "NewGame");
+        }
+        tap(tw::Key::Enter);
+      } else if (way == "mouse") {
+        engine.input().push_mouse_move(centre_of(target));
+        engine.input().push_mouse_button(true);
+        frames(2);
+        engine.input().push_mouse_button(false);
+        frames(1);
+      } else {
+        engine.input().push_touch(0, centre_of(target), tw::TouchPhase::Began);
+        frames(2);
+        engine.input().push_touch(0, centre_of(target), tw::TouchPhase::Ended);
+        frames(1);
+      }
+      if (std::string(target) == "NewGame") {
+        ASSERT_TRUE(find("ContentNote")->active_self()) << "a new game passes the content note first";
+        EXPECT_EQ(store->get_int("Level"), 3) << "nothing is reset before Begin";
+      }
     }
     EXPECT_TRUE(logged("Data reset complete", tw::LogLevel::Plain));
     EXPECT_TRUE(tw::scene_fade().fading_out());
@@ -210,6 +219,41 @@ TEST_F(Menu, NewGameByKeysMouseOrTouchReachesHome) {
     seconds(1.1);
     EXPECT_FALSE(tw::scene_fade().busy());
   }
+}
+
+// The content note: Back leaves everything as it was and gives the menu its keys back; "don't
+// show this again" begins and is kept in the settings file, so the next new game goes at once.
+TEST_F(Menu, TheContentNoteGoesBackOrIsSkippedForGood) {
+  SettingsStore options;  // in memory
+  set_settings(&options);
+  store->set_int("Level", 3);
+  open_menu();
+  find("NewGame")->get_component<tw::Button>()->click();
+  frames(1);
+  ASSERT_TRUE(find("ContentNote")->active_self());
+  EXPECT_FALSE(controls().enabled());
+  tap(tw::Key::Escape);
+  EXPECT_FALSE(find("ContentNote")->active_self());
+  EXPECT_TRUE(controls().enabled());
+  EXPECT_FALSE(controls().left);
+  EXPECT_EQ(store->get_int("Level"), 3);
+
+  find("NewGame")->get_component<tw::Button>()->click();
+  frames(1);
+  tap(tw::Key::Down);
+  tap(tw::Key::Enter);  // "Begin, and don't show this again"
+  EXPECT_TRUE(options.values().access.contentNoteOff);
+  EXPECT_NE(options.ToJson().find("\"contentNoteOff\": true"), std::string::npos);
+  EXPECT_EQ(store->get_int("Level"), 1);
+  seconds(2.2);
+  ASSERT_EQ(engine.scene_name(), "BedRoom");
+
+  open_menu();
+  find("NewGame")->get_component<tw::Button>()->click();
+  frames(1);
+  EXPECT_FALSE(find("ContentNote")->active_self());
+  EXPECT_TRUE(controls().left) << "skipped for good: the new game goes at once";
+  set_settings(nullptr);
 }
 
 // The menu leaves once: a second press during the fade cannot wipe the night it continues.

@@ -103,6 +103,7 @@ TEST(SceneChain, EveryChangeOfAWholeGameIsAFade) {
   ASSERT_TRUE(engine.load_now("Menu"));
   seconds(0.1);
   tap(tw::Key::Enter);  // a new game
+  tap(tw::Key::Enter);  // the content note's Begin
   for (int night = 1; night <= 4; ++night) {
     SCOPED_TRACE(night);
     seconds(2.2);

@@ -16,12 +16,19 @@ float smooth_noise(float t, float phase) {
 }
 }  // namespace
 
+namespace {
+float g_strength = 1;
+}  // namespace
+
+void set_shake_strength(float s) { g_strength = std::isfinite(s) ? clamp01(s) : 1.0f; }
+float shake_strength() { return g_strength; }
+
 void ShakeReceiver::add_trauma(float amount) { trauma_ = clamp01(trauma_ + amount); }
 
 void ShakeReceiver::late_update() {
   float dt = time().delta_time();
   seed_time_ += dt * frequency;
-  float shake = trauma_ * trauma_;
+  float shake = trauma_ * trauma_ * g_strength;
   offset_ = {max_offset * shake * smooth_noise(seed_time_, 0.0f), max_offset * shake * smooth_noise(seed_time_, 11.3f)};
   roll_ = max_roll * shake * smooth_noise(seed_time_, 27.1f);
   trauma_ = std::max(0.0f, trauma_ - trauma_decay * dt);

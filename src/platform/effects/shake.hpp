@@ -6,6 +6,11 @@
 
 namespace tw {
 
+// The player's shake strength, 0..1 over every receiver: 0 never moves a camera. Trauma is
+// gathered as before; only the picture's offset and roll are scaled.
+void set_shake_strength(float s);
+float shake_strength();
+
 class ShakeReceiver : public Component {
   TW_COMPONENT(ShakeReceiver)
  public:

@@ -1,5 +1,6 @@
 #pragma once
 // What the world draws: sprite renderers, cameras, 2D lights and the post-processing volume.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,10 @@ class Light2D : public Component {
   float falloff_intensity = 0.5f;          // 0 hard edge .. 1 very soft
   // Sorting layers it lights; empty means every lit layer. A global light sets their ambient.
   std::vector<std::string> target_sorting_layers;
+  // The intensity as last drawn, for the renderer's easing (see set_light_easing); -1 before the
+  // first frame that drew it. Not a setting.
+  float drawn_intensity = -1;
+  std::uint64_t drawn_frame = 0;
 
   // Every light on an active object of the scene.
   static std::vector<Light2D*> all(Scene& s);

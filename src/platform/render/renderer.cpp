@@ -22,9 +22,35 @@ namespace tw {
 
 namespace {
 Vec2 g_screen_size{1280, 720};
+float g_exposure = 1;
+float g_easing = 0;
+
+// The intensity a light is drawn with this frame: its field, or under easing a step towards it.
+float eased(Light2D& l) {
+  const float target = std::max(0.0f, l.intensity);
+  const std::uint64_t frame = time().frame_count();
+  // A light not drawn in the frame before (new, or just switched on) starts from nothing.
+  if (g_easing <= 0) {
+    l.drawn_intensity = target;
+  } else if (l.drawn_intensity < 0 || frame > l.drawn_frame + 1) {
+    l.drawn_intensity = 0;
+  }
+  if (g_easing > 0 && frame != l.drawn_frame) {
+    const float full = std::max({1.0f, target, l.drawn_intensity});
+    const float step = full * time().unscaled_delta_time() / g_easing;
+    l.drawn_intensity += std::clamp(target - l.drawn_intensity, -step, step);
+  }
+  l.drawn_frame = frame;
+  return l.drawn_intensity;
+}
 float g_px_per_mm = kDefaultScreenPxPerMm;
 SafeInsets g_safe;
 }  // namespace
+
+void set_light_exposure(float k) { g_exposure = std::isfinite(k) ? clampf(k, 0.25f, 4.0f) : 1.0f; }
+float light_exposure() { return g_exposure; }
+void set_light_easing(float seconds) { g_easing = std::isfinite(seconds) && seconds > 0 ? seconds : 0; }
+float light_easing() { return g_easing; }
 
 Vec2 screen_size() { return g_screen_size; }
 void set_screen_size(Vec2 s) {
@@ -71,11 +97,12 @@ void SceneRenderer::collect(Scene& s) {
   for (Light2D* l : s.find_objects_of_type<Light2D>()) {
     if (l->destroying()) continue;
     any_light_ = true;
+    const float shown = eased(*l);
     if (l->light_type == LightType::Global) {
       // One light map serves every layer, so the brightest global light per channel sets it.
-      Color c = l->color * std::max(0.0f, l->intensity);
+      Color c = l->color * (shown * g_exposure);
       ambient_ = {std::max(ambient_.r, c.r), std::max(ambient_.g, c.g), std::max(ambient_.b, c.b), 1};
-    } else if (l->intensity > 0 && l->point_light_outer_radius > 0 && l->point_light_outer_angle > 0) {
+    } else if (shown > 0 && l->point_light_outer_radius > 0 && l->point_light_outer_angle > 0) {
       point_lights_.push_back(l);
     }
   }
@@ -88,7 +115,7 @@ gfx::LightDraw SceneRenderer::light_draw(const Light2D& l, const View& v) const 
   d.outer_radius = std::max(0.0f, l.point_light_outer_radius) * v.ppu;
   d.inner_radius = clampf(l.point_light_inner_radius, 0, l.point_light_outer_radius) * v.ppu;
   d.color = l.color;
-  d.intensity = l.intensity;
+  d.intensity = std::max(0.0f, l.drawn_intensity) * g_exposure;
   Vec3 up = l.transform().up();
   // 0 is straight up on screen, counter-clockwise positive; a rolled camera turns it back.
   d.direction = std::atan2(-up.x, up.y) * kRad2Deg - v.roll;

@@ -75,6 +75,16 @@ class Renderer : public EngineService {
   virtual std::string driver_name() const = 0;
 };
 
+// The light map's exposure: one multiplier over the ambient and every light (the brightness
+// setting). 1 draws the lights as authored; kept within 0.25..4.
+void set_light_exposure(float k);
+float light_exposure();
+// Light easing (reduce flashing): when above 0, the drawn intensity of each light follows its
+// field at most one full step (its larger value, 1 at least) per this many real seconds, so a
+// light switched on or off fades instead. The field itself is never changed. 0: off.
+void set_light_easing(float seconds);
+float light_easing();
+
 // Logical screen size the UI and cameras lay out against (the renderer sets it; 1280 x 720
 // when there is none).
 Vec2 screen_size();

@@ -1,8 +1,12 @@
 // Trauma shake: stress by distance, the delay, decay, and the camera's own position untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/engine.hpp"
 #include "platform/effects/shake.hpp"
+#include "platform/render/render_components.hpp"
 
 using namespace tw;
 
@@ -71,4 +75,36 @@ TEST(Shake, TraumaDecaysAndNeverMovesTheTransform) {
   Vec3 p = rig.receiver.game_object().transform().position();
   EXPECT_FLOAT_EQ(p.x, 3);
   EXPECT_FLOAT_EQ(p.y, 4);
+}
+
+TEST(Shake, TheStrengthSettingScalesThePictureAndZeroNeverMovesTheCamera) {
+  // The same trauma with the same noise: the largest offset and roll scale with the strength.
+  struct Case {
+    float strength;
+    float share;  // of the full shake's largest offset
+  };
+  const Case cases[] = {{1, 1}, {0.5f, 0.5f}, {0, 0}};
+  float full = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.strength);
+    set_shake_strength(c.strength);
+    Rig rig;
+    auto& cam = rig.receiver.game_object().add_component<Camera>();
+    rig.receiver.add_trauma(1);
+    float most = 0, roll = 0;
+    for (int i = 0; i < 40; ++i) {
+      rig.engine.frame(1.0 / 60);
+      most = std::max(most, cam.shake_offset.length());
+      roll = std::max(roll, std::fabs(cam.shake_roll));
+    }
+    if (c.strength == 1) full = most;
+    ASSERT_GT(full, 0.05f);
+    EXPECT_NEAR(most, full * c.share, full * 0.02f);
+    if (c.strength == 0) {
+      EXPECT_EQ(most, 0);
+      EXPECT_EQ(roll, 0);
+      EXPECT_GT(rig.receiver.trauma(), 0) << "trauma is still gathered; only the picture stays";
+    }
+  }
+  set_shake_strength(1);
 }
