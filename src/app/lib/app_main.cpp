@@ -9,6 +9,7 @@
 #include "app/lib/prefs_port.hpp"
 #include "app/lib/save_folder.hpp"
 #include "app/lib/seams.hpp"
+#include "app/lib/web_page.hpp"
 #include "app/lib/window.hpp"
 #include "platform/audio/audio_engine.hpp"
 #include "platform/audio/audio_service.hpp"
@@ -20,6 +21,10 @@
 #include "platform/render/renderer.hpp"
 #include "play/game_settings.hpp"
 #include "scenes/registry.hpp"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #ifndef TW_APP_ID
 #define TW_APP_ID "totemwood"
@@ -85,6 +90,9 @@ struct Run {
   std::unique_ptr<AudioEngine> sound;
   AudioService audio_service;
   std::unique_ptr<ScreenshotAt> shot;
+  std::unique_ptr<app::WindowLoop> loop;
+  long window_frames = 0;
+  bool autoplaying = false;  // in the window
 
   Run(Engine& e, const AppOptions& o, std::ostream& out_stream, std::ostream& err_stream, std::string scene)
       : engine(e), opt(o), out(out_stream), err(err_stream), first_scene(std::move(scene)) {}
@@ -202,17 +210,16 @@ struct Run {
     start_services(true);
     engine.load_now(first_scene);
     // The autoplayer plays in the window too; the window closes when its game is over.
-    bool autoplaying = false;
     if (opt.autoplay) {
       app::AutoplayRequest req;
       req.limit_seconds = opt.autoplay_limit.value_or(0);
       autoplaying = app::start_autoplay(engine, req);
     }
-    app::WindowLoop loop(engine, *renderer, def.vsync);
-    loop.set_screenshot_folder(app::save_folder(opt));
+    loop = std::make_unique<app::WindowLoop>(engine, *renderer, def.vsync);
+    loop->set_screenshot_folder(app::save_folder(opt));
     // The display settings take effect at once, from the settings screen and from F11.
     Renderer* shown = renderer.get();
-    app::WindowLoop* looping = &loop;
+    app::WindowLoop* looping = loop.get();
     settings().onDisplay = [shown, looping](const GameSettings& v) {
       shown->set_fullscreen(v.fullscreen);
       shown->set_whole_pixels(v.pixelPerfect);
@@ -220,24 +227,40 @@ struct Run {
       shown->on_resize();
     };
     settings().Apply();
-    loop.on_toggle_fullscreen = [] {
+    loop->on_toggle_fullscreen = [] {
       settings().values().fullscreen = !settings().values().fullscreen;
       settings().Apply();
       settings().Save();
     };
-    loop.on_background = [] { app::save_all(); };
-    long frames = 0;
+    loop->on_background = [] { app::save_all(); };
+#ifdef __EMSCRIPTEN__
+    app::web_page_attach(&engine, loop.get());
+    // The browser calls the frame once per animation frame. This call does not return: it
+    // leaves through an exception that unwinds the stack up to the browser (the settings' hook
+    // stays for the life of the page, as the run does).
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+          if (!static_cast<Run*>(self)->window_frame()) emscripten_cancel_main_loop();
+        },
+        this, 0, 1);
+#else
     struct Unhook {
       ~Unhook() { settings().onDisplay = nullptr; }
     } unhook;
-    while (loop.frame()) {
-      ++frames;
-      if (engine.quit_requested()) break;  // the menu's quit control
-      if (opt.frames && frames >= *opt.frames) break;
-      if (autoplaying && app::autoplay_finished()) break;
-      loop.wait_for_next_frame();
-    }
+    while (window_frame()) loop->wait_for_next_frame();
+#endif
     return 0;
+  }
+
+  // One frame in the window; false once the run is over (window closed, the menu's quit
+  // control, --frames reached, the autoplayer done).
+  bool window_frame() {
+    if (!loop->frame()) return false;
+    ++window_frames;
+    if (engine.quit_requested()) return false;
+    if (opt.frames && window_frames >= *opt.frames) return false;
+    if (autoplaying && app::autoplay_finished()) return false;
+    return true;
   }
 };
 
@@ -267,7 +290,13 @@ int run_app(Engine& engine, const AppOptions& o, std::ostream& out, std::ostream
   }
   if (o.night) app::pref_write_int("Level", *o.night);  // in memory; the game saves when it saves
 
+#ifdef __EMSCRIPTEN__
+  // The browser runs the frames after this call has been left (see windowed), and leaving it
+  // frees its stack: the run lives as long as the page.
+  Run& run = *new Run(engine, o, out, err, scene);
+#else
   Run run(engine, o, out, err, scene);
+#endif
   // Scripts always run headless: they step the clock themselves.
   bool headless = o.headless || !o.script.empty();
   if (headless) return run.headless(kDefaultHeadlessFrames, "headless");
@@ -295,9 +324,16 @@ int app_main(int argc, char** argv, const char* version) {
   // Headless runs keep stderr for what needs reading: warnings and errors, unless asked.
   // The in-memory capture keeps every line either way.
   if ((o.headless || !o.script.empty()) && !o.verbose) log_set_echo_level(LogLevel::Warning);
+#ifdef __EMSCRIPTEN__
+  // Like the run, the engine and the options outlive main in the browser.
+  Engine& engine = *new Engine;
+  const AppOptions& options = *new AppOptions(std::move(o));
+#else
   Engine engine;
+  const AppOptions& options = o;
+#endif
   register_all_scenes(engine);
-  return run_app(engine, o, std::cout, std::cerr);
+  return run_app(engine, options, std::cout, std::cerr);
 }
 
 }  // namespace tw

@@ -36,12 +36,15 @@ Key key_from_scancode(SDL_Scancode sc) {
 }
 
 bool display_available(std::string& why) {
+  // In the browser the page's canvas is the display.
+#ifndef __EMSCRIPTEN__
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   if ((!x || !*x) && (!w || !*w)) {
     why = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
     return false;
   }
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     why = std::string("SDL video did not start: ") + SDL_GetError();
     return false;
@@ -180,6 +183,8 @@ bool WindowLoop::frame() {
   if (last_) dt = static_cast<double>(frame_start_ - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
   last_ = frame_start_;
   engine_.frame(dt);  // the renderer draws at the frame's end, as a service
+  double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  times_.add(static_cast<double>(SDL_GetPerformanceCounter() - frame_start_) * 1000.0 / freq);
   if (shot_pending_) take_screenshot();
   return !quit_;
 }

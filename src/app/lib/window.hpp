@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "app/lib/frame_times.hpp"
 #include "app/lib/pad_input.hpp"
 #include "platform/core/input.hpp"
 
@@ -41,6 +42,8 @@ class WindowLoop {
   // The last picture F12 wrote ("" before the first, or when it failed).
   const std::string& last_screenshot() const { return last_shot_; }
   bool quit_requested() const { return quit_; }
+  const FrameTimes& frame_times() const { return times_; }
+  void frame_times_reset() { times_ = {}; }
   // The frame limiter sleeps only without vsync.
   void set_vsync(bool on) { vsync_ = on; }
 
@@ -66,6 +69,7 @@ class WindowLoop {
   std::uint64_t last_ = 0;         // performance counter at the previous frame
   std::uint64_t frame_start_ = 0;  // for the limiter
   std::map<SDL_FingerID, int> fingers_;
+  FrameTimes times_;
   PadInput pads_;
   std::string shot_folder_;
   bool shot_pending_ = false;

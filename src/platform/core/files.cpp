@@ -10,7 +10,19 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace tw {
+
+#ifdef __EMSCRIPTEN__
+// In the browser files live in memory; the page keeps the save folder in the browser's storage
+// and copies it there when asked (web/pre.js). Asynchronous: a failure shows in the console.
+EM_JS(void, tw_persist_files, (), {
+  if (Module.twPersistFiles) Module.twPersistFiles();
+});
+#endif
 
 const char* file_op_name(FileOp op) {
   switch (op) {
@@ -137,11 +149,18 @@ class PosixFileSystem final : public FileSystem {
   bool remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 || set_error(errno); }
 
   bool sync_dir(const std::string& dir) override {
+#ifdef __EMSCRIPTEN__
+    // Every save ends here: the moment to make it outlast a reload.
+    (void)dir;
+    tw_persist_files();
+    return true;
+#else
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return set_error(errno);
     bool ok = ::fsync(fd) == 0 || set_error(errno);
     ::close(fd);
     return ok;
+#endif
   }
 
   bool make_dirs(const std::string& dir) override {
