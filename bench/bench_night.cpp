@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -151,7 +152,8 @@ struct DogNight {
       const float side = (rng >> 20) & 1 ? 1.0f : -1.0f;
       const float dy = static_cast<float>(static_cast<int>((rng >> 8) % 11) - 5);
       const float dx = side * static_cast<float>(ds->spawnDist > 0 ? ds->spawnDist : 14);
-      tw::GameObject& dog = n.engine.scene()->instantiate(*ds->doggy, tw::Vec3(p.x + dx, p.y + dy, 0), tw::Vec3{}, spawner);
+      tw::GameObject& dog =
+          n.engine.scene()->instantiate(*ds->doggy, tw::Vec3(p.x + dx, p.y + dy, 0), tw::Vec3{}, spawner);
       if (auto* d = dog.get_component<Dog>()) d->SetPlayer(player);
     }
   }
@@ -172,9 +174,10 @@ void print_dog_frames() {
     dn.n.engine.frame(kFrame);
     ms.push_back(ms_since(t0));
   }
-  std::printf("frame with %d dogs alive (update + physics + sequences, headless, %zu frames, at least %d alive): "
-              "median %.3f ms, p99 %.3f ms (goal p99 <= 1 ms)\n\n",
-              kDogs, ms.size(), min_alive, percentile(ms, 0.5), percentile(ms, 0.99));
+  std::printf(
+      "frame with %d dogs alive (update + physics + sequences, headless, %zu frames, at least %d alive): "
+      "median %.3f ms, p99 %.3f ms (goal p99 <= 1 ms)\n\n",
+      kDogs, ms.size(), min_alive, percentile(ms, 0.5), percentile(ms, 0.99));
 }
 
 void BM_NightFrame_30Dogs(benchmark::State& state) {
@@ -203,8 +206,10 @@ BENCHMARK(BM_Night4Frame_Autoplay)->Unit(benchmark::kMicrosecond)->Iterations(60
 
 // --- a drawn frame -----------------------------------------------------------------------------
 
-// The same number of 32 px sprites drawn by plain SDL calls into a window of its own.
-double bare_sdl_frame_ms(int sprites, int frames) {
+// The same number of 32 px sprites drawn by plain SDL calls into a window of its own; with
+// lights, lit as the night is: a light map at 1/divisor of the window cleared to the ambient
+// colour, one additive soft sprite per light, multiplied over the frame.
+double bare_sdl_frame_ms(int sprites, int frames, int lights = 0, int divisor = 1, bool ground = false) {
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_Window* win = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, 0);
   int index = -1;
@@ -221,20 +226,66 @@ double bare_sdl_frame_ms(int sprites, int frames) {
   SDL_Texture* tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 32, 32);
   SDL_UpdateTexture(tex, nullptr, px.data(), 32 * 4);
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  constexpr int kGlow = 64;
+  std::vector<std::uint8_t> glow_px(kGlow * kGlow * 4, 255);
+  for (int y = 0; y < kGlow; ++y)
+    for (int x = 0; x < kGlow; ++x) {
+      const float dx = (x + 0.5f) / kGlow * 2 - 1, dy = (y + 0.5f) / kGlow * 2 - 1;
+      const float v = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+      for (int c = 0; c < 3; ++c) glow_px[(y * kGlow + x) * 4 + c] = static_cast<std::uint8_t>(v * v * 255);
+    }
+  SDL_Texture* glow = SDL_CreateTexture(ren, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kGlow, kGlow);
+  SDL_UpdateTexture(glow, nullptr, glow_px.data(), kGlow * 4);
+  SDL_SetTextureBlendMode(glow, SDL_BLENDMODE_ADD);
+  // The night's ground is one big textured sprite over the whole window, drawn first.
+  constexpr int kGround = 512;
+  std::vector<std::uint8_t> ground_px(kGround * kGround * 4, 255);
+  for (std::size_t i = 0; i < ground_px.size(); i += 4) {
+    ground_px[i] = static_cast<std::uint8_t>(40 + ((i * 2654435761u) >> 27) % 32);
+    ground_px[i + 1] = static_cast<std::uint8_t>(60 + ((i * 40503u) >> 11) % 32);
+    ground_px[i + 2] = 30;
+  }
+  SDL_Texture* ground_tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kGround, kGround);
+  SDL_UpdateTexture(ground_tex, nullptr, ground_px.data(), kGround * 4);
+  SDL_SetTextureBlendMode(ground_tex, SDL_BLENDMODE_BLEND);
+  const int lw = 1280 / std::max(1, divisor), lh = 720 / std::max(1, divisor);
+  SDL_Texture* lmap =
+      lights > 0 ? SDL_CreateTexture(ren, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, lw, lh) : nullptr;
+  if (lmap) {
+    SDL_SetTextureBlendMode(lmap, SDL_BLENDMODE_MOD);
+    SDL_SetTextureScaleMode(lmap, SDL_ScaleModeLinear);
+  }
   std::vector<double> ms;
   std::uint32_t r = 5;
   for (int f = 0; f < frames; ++f) {
     const auto t0 = Clock::now();
+    if (lmap) {
+      // The light map first, so the frame's own pass is not split.
+      SDL_SetRenderTarget(ren, lmap);
+      SDL_SetRenderDrawColor(ren, 30, 30, 45, 255);
+      SDL_RenderClear(ren);
+      for (int i = 0; i < lights; ++i) {
+        const float size = lh * 0.6f;
+        SDL_FRect dst{lw * (0.2f + 0.3f * i) - size / 2, lh * 0.5f - size / 2, size, size};
+        SDL_RenderCopyF(ren, glow, nullptr, &dst);
+      }
+      SDL_SetRenderTarget(ren, nullptr);
+    }
     SDL_SetRenderDrawColor(ren, 5, 5, 10, 255);
     SDL_RenderClear(ren);
-    for (int i = 0; i < sprites; ++i) {
+    if (ground) SDL_RenderCopy(ren, ground_tex, nullptr, nullptr);
+    for (int i = ground ? 1 : 0; i < sprites; ++i) {
       r = r * 1664525u + 1013904223u;
       SDL_FRect dst{static_cast<float>(r % 1280), static_cast<float>((r >> 11) % 720), 32, 32};
       SDL_RenderCopyF(ren, tex, nullptr, &dst);
     }
+    if (lmap) SDL_RenderCopy(ren, lmap, nullptr, nullptr);
     SDL_RenderPresent(ren);
     ms.push_back(ms_since(t0));
   }
+  if (lmap) SDL_DestroyTexture(lmap);
+  SDL_DestroyTexture(glow);
+  SDL_DestroyTexture(ground_tex);
   SDL_DestroyTexture(tex);
   SDL_DestroyRenderer(ren);
   SDL_DestroyWindow(win);
@@ -371,19 +422,28 @@ void print_render() {
   const DrawFigures no_post = measure_draw(0, true);
   const DrawFigures changed = measure_draw(other, false);
   const double bare = bare_sdl_frame_ms(d.stats.sprites_drawn, 300);
-  std::printf("drawn night frame 1280x720 (%s, light map 1/%d): median %.2f ms, p99 %.2f ms (goal median <= 3.3 ms); "
-              "%d sprites, %d culled, %d lights, %d UI elements, post %s\n",
-              d.driver.c_str(), usual, d.median, d.p99, d.stats.sprites_drawn, d.stats.sprites_culled, d.stats.lights_drawn,
-              d.stats.ui_elements, d.stats.post ? "on" : "off");
+  const double bare_lit = bare_sdl_frame_ms(d.stats.sprites_drawn, 300, d.stats.lights_drawn, usual);
+  const double bare_ground = bare_sdl_frame_ms(d.stats.sprites_drawn, 300, d.stats.lights_drawn, usual, true);
+  std::printf(
+      "drawn night frame 1280x720 (%s, light map 1/%d): median %.2f ms, p99 %.2f ms (goal median <= 3.3 ms); "
+      "%d sprites, %d culled, %d lights, %d UI elements, post %s\n",
+      d.driver.c_str(), usual, d.median, d.p99, d.stats.sprites_drawn, d.stats.sprites_culled, d.stats.lights_drawn,
+      d.stats.ui_elements, d.stats.post ? "on" : "off");
   std::printf("  the same with the post-processing switched off (option PFx): median %.2f ms, p99 %.2f ms\n",
               no_post.median, no_post.p99);
-  std::printf("  the same with the light map at 1/%d of the logical size instead of 1/%d: median %.2f ms, p99 %.2f ms\n",
-              other, usual, changed.median, changed.p99);
+  std::printf(
+      "  the same with the light map at 1/%d of the logical size instead of 1/%d: median %.2f ms, p99 %.2f ms\n", other,
+      usual, changed.median, changed.p99);
   if (bare >= 0)
-    std::printf("  bare SDL, %d sprites of 32 px: median %.2f ms (night frame / bare %.1f)\n\n", d.stats.sprites_drawn,
-                bare, d.median / bare);
-  else
-    std::printf("  bare SDL: not measured (no OpenGL render driver)\n\n");
+    std::printf(
+        "  bare SDL, %d sprites of 32 px: median %.2f ms (night frame / bare %.1f)\n"
+        "  bare SDL, the same sprites lit by %d lights in a light map at 1/%d and one multiply: median %.2f ms "
+        "(night frame / bare lit %.2f, goal 1.1)\n"
+        "  bare SDL, the same lit frame with one of its sprites a ground over the whole window, as the night's: "
+        "median %.2f ms (night frame / bare lit ground %.2f)\n\n",
+        d.stats.sprites_drawn, bare, d.median / bare, d.stats.lights_drawn, usual, bare_lit, d.median / bare_lit,
+        bare_ground, d.median / bare_ground);
+  else std::printf("  bare SDL: not measured (no OpenGL render driver)\n\n");
 }
 
 // --- the night's effects: shadows, puddle reflections, the PFx option -----------------------------
@@ -472,8 +532,9 @@ void print_effects() {
         std::vector<double> got = draw_with_effects(*r, kinds[k], place == 1, kFrames);
         ms[place][k].insert(ms[place][k].end(), got.begin(), got.end());
       }
-  std::printf("night effects, drawn night 1 frame 1280x720 (%s, LP_NUM_THREADS=%s), %d rounds of %d frames interleaved:\n",
-              r->driver_name().c_str(), lp ? lp : "unset", kRounds, kFrames);
+  std::printf(
+      "night effects, drawn night 1 frame 1280x720 (%s, LP_NUM_THREADS=%s), %d rounds of %d frames interleaved:\n",
+      r->driver_name().c_str(), lp ? lp : "unset", kRounds, kFrames);
   for (int place = 0; place < 2; ++place) {
     std::printf("  %s:", place == 0 ? "by the spawn point" : "at a puddle      ");
     for (int k = 0; k < 3; ++k)
@@ -481,8 +542,9 @@ void print_effects() {
                   percentile(ms[place][k], 0.99), k < 2 ? "," : "");
     std::printf("\n");
   }
-  std::printf("  (\"without the effects\": the same night with the puddles, shadows, options panel and counter taken "
-              "away, as drawn before them)\n\n");
+  std::printf(
+      "  (\"without the effects\": the same night with the puddles, shadows, options panel and counter taken "
+      "away, as drawn before them)\n\n");
 }
 
 // --- the program itself --------------------------------------------------------------------------
@@ -509,7 +571,8 @@ bool run_program(const std::vector<std::string>& args, double& wall_ms, long& ma
   const pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
-    if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
+      _exit(126);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     execv(prog.c_str(), argv.data());
@@ -525,22 +588,29 @@ bool run_program(const std::vector<std::string>& args, double& wall_ms, long& ma
 
 void print_program() {
   const std::string prefs = "/tmp/bench_night_prefs_" + std::to_string(getpid()) + ".json";
-  std::vector<double> start_ms;
-  long rss = 0;
+  // Beside it, interleaved run by run: the same program asked only for its version, which
+  // loads the same libraries and exits (a bare process start).
+  std::vector<double> start_ms, bare_ms;
+  long rss = 0, bare_rss = 0;
   bool ok = true;
   for (int i = 0; i < 7; ++i) {
     double ms = 0;
     ok = run_program({"--headless", "--prefs", prefs, "--night", "1", "--frames", "1"}, ms, rss) && ok;
     start_ms.push_back(ms);
+    ok = run_program({"--version"}, ms, bare_rss) && ok;
+    bare_ms.push_back(ms);
   }
   if (!ok) {
     std::printf("program start: not measured (%s did not run; build the totemwood target)\n\n", program_path().c_str());
     std::remove(prefs.c_str());
     return;
   }
-  std::printf("process start to the first night frame (totemwood --headless --night 1 --frames 1, 7 runs): median "
-              "%.0f ms, worst %.0f ms (goal <= 500 ms); its peak memory %.1f MB\n",
-              percentile(start_ms, 0.5), percentile(start_ms, 1.0), static_cast<double>(rss) / 1024.0);
+  std::printf(
+      "process start to the first night frame (totemwood --headless --night 1 --frames 1, 7 runs): median "
+      "%.0f ms, worst %.0f ms (goal <= 500 ms); its peak memory %.1f MB\n",
+      percentile(start_ms, 0.5), percentile(start_ms, 1.0), static_cast<double>(rss) / 1024.0);
+  std::printf("  bare process start (totemwood --version), same runs: median %.0f ms; start / bare %.1f (goal 3)\n",
+              percentile(bare_ms, 0.5), percentile(start_ms, 0.5) / percentile(bare_ms, 0.5));
   double ms = 0;
   long peak = 0;
   run_program({"--headless", "--prefs", prefs, "--night", "4", "--seed", "1", "--autoplay"}, ms, peak);

@@ -5,8 +5,6 @@
 // ratio, then runs the same work as Google Benchmark cases.
 #include <benchmark/benchmark.h>
 
-#include <box2d/box2d.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -14,6 +12,8 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+#include <box2d/box2d.h>
 
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
@@ -38,9 +38,13 @@ struct Lcg {
 };
 
 Vec2 tree_at(int i) {
-  return {(static_cast<float>(i % kTreesSide) + 0.5f) * kSpacing, (static_cast<float>(i / kTreesSide) + 0.5f) * kSpacing};
+  return {(static_cast<float>(i % kTreesSide) + 0.5f) * kSpacing,
+          (static_cast<float>(i / kTreesSide) + 0.5f) * kSpacing};
 }
-Vec2 walker_start(int i) { return {(static_cast<float>(i % 10) + 1.0f) * kSpacing * 2, (static_cast<float>(i / 10) + 1.0f) * kSpacing * 2 + 1.5f}; }
+Vec2 walker_start(int i) {
+  return {(static_cast<float>(i % 10) + 1.0f) * kSpacing * 2,
+          (static_cast<float>(i / 10) + 1.0f) * kSpacing * 2 + 1.5f};
+}
 
 // Headings change now and then; the same sequence drives both worlds.
 struct Headings {
@@ -87,7 +91,8 @@ struct OurForest {
     h.advance();
     for (int i = 0; i < kWalkers; ++i)
       walkers[static_cast<std::size_t>(i)]->move_position(walkers[static_cast<std::size_t>(i)]->position() +
-                                                          h.dir[static_cast<std::size_t>(i)] * (kSpeed * Time::kFixedDelta));
+                                                          h.dir[static_cast<std::size_t>(i)] *
+                                                              (kSpeed * Time::kFixedDelta));
     world->fixed_step(*scene);
   }
 };
@@ -160,20 +165,25 @@ BENCHMARK(BM_BareBox2DStep)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  constexpr int kSteps = 3000;
-  double ours, bare;
-  {
-    OurForest f;
-    ours = ms_per_step(f, kSteps);
+  // Both worlds live side by side and step in short interleaved runs; the median run of each
+  // side is reported, so a busy machine moves both alike.
+  constexpr int kSteps = 3000, kRuns = 15;
+  OurForest our_forest;
+  BareForest bare_forest;
+  std::vector<double> our_runs, bare_runs;
+  for (int r = 0; r < kRuns; ++r) {
+    our_runs.push_back(ms_per_step(our_forest, kSteps / kRuns));
+    bare_runs.push_back(ms_per_step(bare_forest, kSteps / kRuns));
   }
-  {
-    BareForest f;
-    bare = ms_per_step(f, kSteps);
-  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  double ours = median(our_runs), bare = median(bare_runs);
   std::printf("physics step, 400 static trees + %d walkers, %d steps:\n", kWalkers, kSteps);
   std::printf("  PhysicsWorld  %.4f ms per step\n", ours);
   std::printf("  bare Box2D    %.4f ms per step\n", bare);
-  std::printf("  ratio         %.2f\n\n", ours / bare);
+  std::printf("  ratio         %.2f (goal 1.2)\n\n", ours / bare);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -4,6 +4,7 @@
 // themselves, which is what our code can change.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -109,17 +110,26 @@ double ms_per_frame(F&& step, int frames) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / frames;
 }
 
-// The headline figure and its ratio to the bare calls, measured back to back.
+// The headline figure and its ratio to the bare calls: short runs of each, interleaved, and
+// the median of each side, so a busy machine moves both alike.
 void print_summary() {
-  constexpr int kFrames = 2000;
+  constexpr int kReps = 15, kFrames = 200;
   World w(kComponents, kSequences, 1);
   Bare b;
-  double runtime = ms_per_frame([&] { w.engine.frame(kFrame); }, kFrames);
-  double bare = ms_per_frame([&] { b.step(); }, kFrames);
+  std::vector<double> runtime, bare;
+  for (int r = 0; r < kReps; ++r) {
+    runtime.push_back(ms_per_frame([&] { w.engine.frame(kFrame); }, kFrames));
+    bare.push_back(ms_per_frame([&] { b.step(); }, kFrames));
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  double rt = median(runtime), bc = median(bare);
   std::printf(
       "runtime frame, %d components, %d waiting sequences: %.3f ms (goal 0.5 ms); bare calls %.3f ms; "
-      "ratio %.1f\n",
-      kComponents, kSequences, runtime, bare, runtime / bare);
+      "ratio %.2f (goal 1.5)\n",
+      kComponents, kSequences, rt, bc, rt / bc);
 }
 
 }  // namespace

@@ -8,28 +8,64 @@
 
 namespace tw::content {
 
+namespace {
+using ArtGroup = void (*)(std::map<std::string, SpriteArt>&);
+// The night's set in groups, in the order a night needs them: a night's first frame asks only
+// for the first five (the options' gear and the puddles are in the night too), and the menu's,
+// home's and reward screen's art wait for their scenes.
+constexpr ArtGroup kGroups[] = {add_character_art, add_world_art,  add_effect_art, add_ui_art,
+                                add_options_art,   add_reward_art, add_home_art,   add_menu_art};
+constexpr std::size_t kGroupCount = std::size(kGroups);
+
+struct BuiltGroups {
+  std::map<std::string, SpriteArt> sets[kGroupCount];
+  std::size_t built = 0;
+};
+BuiltGroups& built_groups() {
+  // Filled on first use, on the one game thread.
+  static BuiltGroups g;
+  return g;
+}
+}  // namespace
+
 std::map<std::string, SpriteArt> generate_night_art() {
   std::map<std::string, SpriteArt> set;
-  add_character_art(set);
-  add_world_art(set);
-  add_effect_art(set);
-  add_ui_art(set);
-  add_reward_art(set);
-  add_home_art(set);
-  add_options_art(set);
-  add_menu_art(set);
+  for (ArtGroup add : kGroups) add(set);
   return set;
+}
+
+const SpriteArt* find_night_art(const std::string& name) {
+  BuiltGroups& g = built_groups();
+  // No two groups share a name (the art tests hold them to it), so the first found is the one.
+  for (std::size_t i = 0;; ++i) {
+    if (i == g.built) {
+      if (g.built == kGroupCount) return nullptr;
+      kGroups[g.built](g.sets[g.built]);
+      ++g.built;
+    }
+    if (auto it = g.sets[i].find(name); it != g.sets[i].end()) return &it->second;
+  }
 }
 
 const std::map<std::string, SpriteArt>& night_art() {
-  // Built on first use during start-up, which runs on the one game thread.
-  static const std::map<std::string, SpriteArt> set = generate_night_art();
+  static const std::map<std::string, SpriteArt> set = [] {
+    find_night_art("");  // builds every group: no sprite has an empty name
+    std::map<std::string, SpriteArt> all;
+    for (const auto& part : built_groups().sets)
+      for (const auto& [name, art] : part) all[name] = art;
+    return all;
+  }();
   return set;
 }
 
+std::vector<std::map<std::string, SpriteArt>> generate_night_art_groups() {
+  std::vector<std::map<std::string, SpriteArt>> out(kGroupCount);
+  for (std::size_t i = 0; i < kGroupCount; ++i) kGroups[i](out[i]);
+  return out;
+}
+
 const SpriteArt* find_art(const std::string& name) {
-  const auto& set = night_art();
-  if (auto it = set.find(name); it != set.end()) return &it->second;
+  if (const SpriteArt* art = find_night_art(name)) return art;
   const auto& ending = ending_art();
   auto it = ending.find(name);
   return it == ending.end() ? nullptr : &it->second;

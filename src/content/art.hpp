@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "content/content_types.hpp"
 #include "content/png_write.hpp"
@@ -25,6 +26,13 @@ const std::map<std::string, SpriteArt>& night_art();
 // their own, generated on the first call (not with the night's) and cached.
 const std::map<std::string, SpriteArt>& ending_art();
 std::map<std::string, SpriteArt> generate_ending_art();
+
+// One sprite of the night's set, building only the groups of that set up to the one that
+// holds it; nullptr when none has that name (then every group is built).
+const SpriteArt* find_night_art(const std::string& name);
+// The night's set as it is built in groups, each group on its own (for the test that no two
+// groups draw the same name).
+std::vector<std::map<std::string, SpriteArt>> generate_night_art_groups();
 
 // nullptr when no sprite has that name. Looks in the night's set, then in the ending set.
 const SpriteArt* find_art(const std::string& name);

@@ -91,9 +91,9 @@ void ground_glow(Image& img, float cx, float cy, float rx, float ry, Rgba tone, 
 // A frame of the night's art (a one-pixel stand-in if the name is missing, so nothing breaks).
 const Image& night(const std::string& name, int frame = -1) {
   static const Image none = blank(1, 1);
-  auto it = night_art().find(name);
-  if (it == night_art().end() || it->second.frames.empty()) return none;
-  const auto& frames = it->second.frames;
+  const SpriteArt* art = find_night_art(name);
+  if (!art || art->frames.empty()) return none;
+  const auto& frames = art->frames;
   std::size_t i = frame < 0 ? frames.size() - 1 : std::min<std::size_t>(std::size_t(frame), frames.size() - 1);
   return frames[i];
 }

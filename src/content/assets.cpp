@@ -4,6 +4,7 @@
 
 #include "content/art.hpp"
 #include "content/sound.hpp"
+#include "content/sound_synth.hpp"
 #include "platform/core/log.hpp"
 
 namespace tw::content {
@@ -60,19 +61,26 @@ const std::vector<SpriteRef>& frames(const std::string& name) { return entry(nam
 float frames_fps(const std::string& name) { return entry(name).fps; }
 bool frames_loop(const std::string& name) { return entry(name).loop; }
 bool has_sprite(const std::string& name) { return find_art(name) != nullptr; }
-bool has_clip(const std::string& name) { return find_sound(name) != nullptr; }
+bool has_clip(const std::string& name) { return sound_exists(name); }
 
 ClipRef clip(const std::string& name) {
   static std::map<std::string, ClipRef> cache;
   auto it = cache.find(name);
   if (it != cache.end()) return it->second;
-  const Sound* s = find_sound(name);
   ClipRef c;
-  if (!s) {
+  if (!sound_exists(name)) {
     log_error("sound '" + name + "' does not exist; using silence");
     c = AudioClip::from_mono(name, 44100, std::vector<float>(4410, 0.0f));
   } else {
-    c = AudioClip::from_mono(name, s->rate, s->samples);
+    // Synthesised when first played (or measured), not when a scene is built.
+    auto make = [name](int& rate, std::vector<float>& samples) {
+      const Sound* s = find_sound(name);
+      rate = s->rate;
+      samples = s->samples;
+    };
+    std::size_t frames = 0;
+    c = known_sound_length(name, frames) ? AudioClip::deferred_mono(name, synth::kRate, frames, make)
+                                         : AudioClip::deferred_mono(name, make);
   }
   cache.emplace(name, c);
   return c;

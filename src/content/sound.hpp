@@ -32,6 +32,13 @@ const std::map<std::string, Sound>& night_sounds();
 // program's life); nullptr when no clip has that name. Main thread only.
 const Sound* find_sound(const std::string& name);
 
+// Whether a clip of that name exists, without making it.
+bool sound_exists(const std::string& name);
+
+// The sample count of the named clip as it will be made, without making it; false when the
+// table does not have it.
+bool known_sound_length(const std::string& name, std::size_t& frames);
+
 // The names night_sounds() holds, in name order.
 std::vector<std::string> night_sound_names();
 

@@ -141,6 +141,12 @@ const Sound* find_sound(const std::string& name) {
   return nullptr;
 }
 
+bool sound_exists(const std::string& name) {
+  for (const Entry& e : kRecipes)
+    if (name == e.name) return true;
+  return false;
+}
+
 std::vector<std::string> night_sound_names() {
   std::vector<std::string> names;
   for (const Entry& e : kRecipes) names.emplace_back(e.name);

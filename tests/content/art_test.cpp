@@ -75,6 +75,28 @@ bool saturated_red(const Image& img, int x, int y) {
 
 }  // namespace
 
+// A sprite is looked up group by group and the first group that has it wins, where the whole
+// set lets the later one win: so no two groups may draw the same name, and the groups together
+// are the whole set.
+TEST(Art, GroupsShareNoNameAndMakeTheWholeSet) {
+  std::map<std::string, int> seen;
+  std::size_t total = 0;
+  auto groups = generate_night_art_groups();
+  for (std::size_t i = 0; i < groups.size(); ++i)
+    for (const auto& [name, art] : groups[i]) {
+      auto [it, fresh] = seen.emplace(name, static_cast<int>(i));
+      EXPECT_TRUE(fresh) << name << " is drawn by groups " << it->second << " and " << i;
+      ++total;
+    }
+  EXPECT_EQ(total, night_art().size());
+  for (const auto& [name, art] : night_art()) {
+    const SpriteArt* one = find_night_art(name);
+    ASSERT_NE(one, nullptr) << name;
+    EXPECT_EQ(one->frames.size(), art.frames.size()) << name;
+  }
+  EXPECT_EQ(find_night_art("no such sprite"), nullptr);
+}
+
 TEST(Art, GenerationIsDeterministicAndMatchesGolden) {
   const auto& cached = night_art();
   auto again = generate_night_art();

@@ -162,6 +162,20 @@ TEST(NightSounds, OffsetsTheGameStartsClipsAtHoldTheirSound) {
   for (float t = 0.0f; t < fifth; t += 0.002f) EXPECT_GT(rms(typing, t, t + 0.002f), 0.3f * loudest) << t;
 }
 
+// The length table lets a voice know when it ends without the clip being made; a stale entry
+// would end a sound early or late once the clip is made.
+TEST(NightSounds, KnownLengthsMatchTheClips) {
+  std::string fix;
+  for (const auto& [name, snd] : night_sounds()) {
+    std::size_t frames = 0;
+    if (!known_sound_length(name, frames) || frames != snd.samples.size())
+      fix += "    {\"" + name + "\", " + std::to_string(snd.samples.size()) + "},\n";
+  }
+  EXPECT_TRUE(fix.empty()) << "sound_lengths.cpp wants these entries:\n" << fix;
+  std::size_t frames = 0;
+  EXPECT_FALSE(known_sound_length("no such sound", frames));
+}
+
 TEST(NightSounds, GenerationIsDeterministicAndMatchesTheGoldenTable) {
   auto a = generate_night_sounds();
   auto b = generate_night_sounds();

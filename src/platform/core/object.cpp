@@ -48,6 +48,8 @@ void GameObject::refresh_active(bool run_callbacks) {
   if (template_) now = false;
   bool was = active_in_hierarchy_;
   active_in_hierarchy_ = now;
+  if (was != now)
+    for (auto& c : components_) c->refresh_runnable();
   if (run_callbacks && was != now && scene_->loaded() && !template_) {
     if (now) {
       for (std::size_t i = 0; i < components_.size(); ++i) {
@@ -74,10 +76,8 @@ void GameObject::set_parent(GameObject* p, bool stays) {
   auto& old_list = parent_ ? parent_->children_ : scene_->roots_;
   if (!template_ || parent_) old_list.erase(std::remove(old_list.begin(), old_list.end(), this), old_list.end());
   parent_ = p;
-  if (p)
-    p->children_.push_back(this);
-  else if (!template_)
-    scene_->roots_.push_back(this);
+  if (p) p->children_.push_back(this);
+  else if (!template_) scene_->roots_.push_back(this);
   if (p && p->template_ != template_) template_ = p->template_;
   if (stays) {
     transform_.set_position(wpos);
@@ -107,9 +107,22 @@ void GameObject::attach(std::unique_ptr<Component> c) {
 
 Component::~Component() = default;
 
+void Component::note_not_overridden(unsigned char bit) {
+  not_overridden_ |= bit;
+  if (owner_) owner_->scene_->passes_dirty_ = true;
+}
+void Component::fixed_update() { note_not_overridden(kNoFixed); }
+void Component::update() { note_not_overridden(kNoUpdate); }
+void Component::late_update() { note_not_overridden(kNoLate); }
+
+void Component::refresh_runnable() {
+  runnable_ = started_ && enabled_ && !destroying_ && owner_ && owner_->active_in_hierarchy_ && !owner_->destroying_;
+}
+
 void Component::set_enabled(bool e) {
   if (enabled_ == e) return;
   enabled_ = e;
+  refresh_runnable();
   if (!owner_ || owner_->template_ || !owner_->scene_->loaded()) return;
   if (e) {
     if (owner_->active_in_hierarchy_) {

@@ -148,12 +148,14 @@ class Component : public Object {
   void stop_all_sequences();
 
   // Lifecycle, called by the runtime.
-  virtual void awake() {}        // created: at instantiation or scene load, before any start
+  virtual void awake() {}  // created: at instantiation or scene load, before any start
   virtual void on_enable() {}
-  virtual void start() {}        // once, before the first fixed step or update
-  virtual void fixed_update() {}
-  virtual void update() {}
-  virtual void late_update() {}  // after updates and sequences
+  virtual void start() {}  // once, before the first fixed step or update
+  // The default steps do nothing and note that they were not overridden, so the frame stops
+  // calling them on this component: an override must not call Component::update() or the like.
+  virtual void fixed_update();
+  virtual void update();
+  virtual void late_update();  // after updates and sequences
   virtual void on_disable() {}
   virtual void on_destroy() {}
   virtual void on_trigger_enter(Collider2D&) {}
@@ -163,7 +165,16 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Scene;
+  static constexpr unsigned char kNoFixed = 1, kNoUpdate = 2, kNoLate = 4;
+  // Recomputes runnable_ from the flags below and the owner's; called wherever one changes.
+  void refresh_runnable();
+  void note_not_overridden(unsigned char bit);
+
   GameObject* owner_ = nullptr;
+  // Started, enabled, active in the hierarchy and not being destroyed: the per-frame passes
+  // read this one byte beside the vtable pointer instead of the owner's flags.
+  bool runnable_ = false;
+  unsigned char not_overridden_ = 0;  // kNo* bits, set by the default steps
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -172,21 +183,19 @@ class Component : public Object {
   std::size_t live_index_ = static_cast<std::size_t>(-1);
 };
 
-#define TW_COMPONENT(T)                                                                     \
- public:                                                                                    \
-  static const char* static_type_name() { return #T; }                                      \
-  const char* type_name() const override { return #T; }                                     \
+#define TW_COMPONENT(T)                                                                          \
+ public:                                                                                         \
+  static const char* static_type_name() { return #T; }                                           \
+  const char* type_name() const override { return #T; }                                          \
   std::unique_ptr<::tw::Component> clone() const override { return std::make_unique<T>(*this); } \
-                                                                                            \
+                                                                                                 \
  private:
 
 namespace detail {
 template <class T>
 Object* resolve_on(GameObject& go) {
-  if constexpr (std::is_same_v<T, GameObject>)
-    return &go;
-  else
-    return go.get_component<T>();
+  if constexpr (std::is_same_v<T, GameObject>) return &go;
+  else return go.get_component<T>();
 }
 }  // namespace detail
 

@@ -155,8 +155,9 @@ void Scene::register_component(Component& c) {
   } else {
     c.live_index_ = live_.size();
     live_.push_back(&c);
+    waiting_.push_back(&c);
+    passes_dirty_ = true;
   }
-  ++unstarted_;
 }
 
 void Scene::awake_component(Component& c) {
@@ -188,14 +189,51 @@ void Scene::load() {
 
 void Scene::run_starts() {
   in_frame_ = true;
-  if (unstarted_ == 0) return;
-  std::size_t n = live_.size();
+  if (waiting_.empty()) return;
+  // Only what still waits, in the order of live_; a start may destroy others (their slots
+  // are nulled) but cannot add here: anything made now joins at the flush.
+  std::size_t n = waiting_.size();
+  bool any = false;
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = live_[i];
-    if (!c || c->started_ || !c->awoken_ || !c->is_active_and_enabled() || c->destroying()) continue;
+    Component* c = waiting_[i];
+    if (!c) {
+      any = true;
+      continue;
+    }
+    if (!c->awoken_ || !c->is_active_and_enabled() || c->destroying()) continue;
     c->started_ = true;
-    --unstarted_;
+    c->refresh_runnable();
+    waiting_[i] = nullptr;
+    any = true;
     c->start();
+  }
+  if (any) waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), nullptr), waiting_.end());
+}
+
+void Scene::forget_component(Component& c) {
+  if (c.live_index_ < live_.size() && live_[c.live_index_] == &c) {
+    live_[c.live_index_] = nullptr;
+    live_holes_ = true;
+  }
+  auto it = std::find(pending_.begin(), pending_.end(), &c);
+  if (it != pending_.end()) *it = nullptr;
+  if (!c.started_) {
+    auto w = std::find(waiting_.begin(), waiting_.end(), &c);
+    if (w != waiting_.end()) *w = nullptr;
+  }
+}
+
+void Scene::rebuild_passes() {
+  passes_dirty_ = false;
+  fixed_pass_.clear();
+  update_pass_.clear();
+  late_pass_.clear();
+  for (std::size_t i = 0; i < live_.size(); ++i) {
+    const Component* c = live_[i];
+    if (!c) continue;
+    if (!(c->not_overridden_ & Component::kNoFixed)) fixed_pass_.push_back(i);
+    if (!(c->not_overridden_ & Component::kNoUpdate)) update_pass_.push_back(i);
+    if (!(c->not_overridden_ & Component::kNoLate)) late_pass_.push_back(i);
   }
 }
 
@@ -204,29 +242,29 @@ void Scene::run_early_systems() {
 }
 
 void Scene::run_fixed_updates() {
-  std::size_t n = live_.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  if (passes_dirty_) rebuild_passes();
+  for (std::size_t i : fixed_pass_) {
     Component* c = live_[i];
-    if (!c || !c->started_ || !c->is_active_and_enabled() || c->destroying()) continue;
+    if (!c || !c->runnable_) continue;
     c->fixed_update();
   }
   for (auto& s : systems_) s.ptr->fixed_step(*this);
 }
 
 void Scene::run_updates() {
-  std::size_t n = live_.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  if (passes_dirty_) rebuild_passes();
+  for (std::size_t i : update_pass_) {
     Component* c = live_[i];
-    if (!c || !c->started_ || !c->is_active_and_enabled() || c->destroying()) continue;
+    if (!c || !c->runnable_) continue;
     c->update();
   }
 }
 
 void Scene::run_late_updates() {
-  std::size_t n = live_.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  if (passes_dirty_) rebuild_passes();
+  for (std::size_t i : late_pass_) {
     Component* c = live_[i];
-    if (!c || !c->started_ || !c->is_active_and_enabled() || c->destroying()) continue;
+    if (!c || !c->runnable_) continue;
     c->late_update();
   }
   for (auto& s : systems_) s.ptr->late_frame(*this);
@@ -275,45 +313,53 @@ void Scene::resume(SeqEntry& e) {
     e.h.destroy();
     e.h = {};
     e.cancelled = true;
+    any_seq_ended_ = true;
+    return;
   }
+  const WaitState& w = e.h.promise().wait;
+  e.kind = w.kind;
+  e.until = w.until_time;
 }
 
-bool Scene::wait_over(const SeqEntry& e) const {
+bool Scene::wait_over(const SeqEntry& e, const Time& t) const {
+  switch (e.kind) {
+    case WaitKind::Scaled: return t.time() >= e.until - 1e-7;
+    case WaitKind::Real: return t.real_time_since_startup() >= e.until - 1e-7;
+    default: break;
+  }
   const WaitState& w = e.h.promise().wait;
-  const Time& t = tw::time();
   switch (w.kind) {
-    case WaitKind::None:
-      return true;
-    case WaitKind::Scaled:
-      return t.time() >= w.until_time - 1e-7;
-    case WaitKind::Real:
-      return t.real_time_since_startup() >= w.until_time - 1e-7;
-    case WaitKind::Until:
-      return !w.predicate || w.predicate();
-    case WaitKind::NextFrame:
-      return t.frame_count() > w.frame;
-    case WaitKind::Child:
-      return !sequence_running(w.child);
+    case WaitKind::None: return true;
+    case WaitKind::Scaled: return t.time() >= w.until_time - 1e-7;
+    case WaitKind::Real: return t.real_time_since_startup() >= w.until_time - 1e-7;
+    case WaitKind::Until: return !w.predicate || w.predicate();
+    case WaitKind::NextFrame: return t.frame_count() > w.frame;
+    case WaitKind::Child: return !sequence_running(w.child);
   }
   return true;
 }
 
 void Scene::run_sequences() {
   std::size_t n = seqs_.size();
+  const Time& t = tw::time();
   for (std::size_t i = 0; i < n && i < seqs_.size(); ++i) {
     SeqEntry& e = *seqs_[i];
     if (e.cancelled || !e.h || e.running) continue;
-    if (!wait_over(e)) continue;
+    if (!wait_over(e, t)) continue;
     resume(e);
   }
-  seqs_.erase(std::remove_if(seqs_.begin(), seqs_.end(), [](const auto& e) { return e->cancelled && !e->running; }),
-              seqs_.end());
+  if (any_seq_ended_) {
+    any_seq_ended_ = false;
+    seqs_.erase(std::remove_if(seqs_.begin(), seqs_.end(), [](const auto& e) { return e->cancelled && !e->running; }),
+                seqs_.end());
+  }
 }
 
 void Scene::stop_sequence(SequenceId id) {
   for (auto& e : seqs_) {
     if (e->id != id || e->cancelled) continue;
     e->cancelled = true;
+    any_seq_ended_ = true;
     if (!e->running && e->h) {
       e->h.destroy();
       e->h = {};
@@ -325,6 +371,7 @@ void Scene::stop_sequences_of(const Component& owner) {
   for (auto& e : seqs_) {
     if (e->owner != &owner || e->cancelled) continue;
     e->cancelled = true;
+    any_seq_ended_ = true;
     if (!e->running && e->h) {
       e->h.destroy();
       e->h = {};
@@ -384,7 +431,10 @@ WaitAwaiter next_frame() {
 
 void Scene::mark_destroy(GameObject& go) {
   go.destroying_ = true;
-  for (auto& c : go.components_) c->destroying_ = true;
+  for (auto& c : go.components_) {
+    c->destroying_ = true;
+    c->refresh_runnable();
+  }
   for (GameObject* ch : go.children_) mark_destroy(*ch);
 }
 
@@ -405,6 +455,7 @@ void Scene::destroy(GameObject& go, float delay) {
 void Scene::destroy(Component& c) {
   if (c.destroying_) return;
   c.destroying_ = true;
+  c.refresh_runnable();
   any_destroy_ = true;
 }
 
@@ -417,15 +468,7 @@ void Scene::remove_object(GameObject& go) {
   }
   for (auto& c : go.components_)
     if (c->awoken_) c->on_destroy();
-  for (auto& c : go.components_) {
-    if (c->live_index_ < live_.size() && live_[c->live_index_] == c.get()) {
-      live_[c->live_index_] = nullptr;
-      live_holes_ = true;
-    }
-    auto it = std::find(pending_.begin(), pending_.end(), c.get());
-    if (it != pending_.end()) *it = nullptr;
-    if (!c->started_) --unstarted_;
-  }
+  for (auto& c : go.components_) forget_component(*c);
   auto& list = go.parent_ ? go.parent_->children_ : roots_;
   list.erase(std::remove(list.begin(), list.end(), &go), list.end());
   go.parent_ = nullptr;
@@ -474,13 +517,7 @@ void Scene::flush() {
         if (o->active_in_hierarchy_) disable_component(c);
         stop_sequences_of(c);
         if (c.awoken_) c.on_destroy();
-        if (c.live_index_ < live_.size() && live_[c.live_index_] == &c) {
-          live_[c.live_index_] = nullptr;
-          live_holes_ = true;
-        }
-        auto it = std::find(pending_.begin(), pending_.end(), &c);
-        if (it != pending_.end()) *it = nullptr;
-        if (!c.started_) --unstarted_;
+        forget_component(c);
         cs.erase(cs.begin() + static_cast<std::ptrdiff_t>(i));
       }
     }
@@ -493,9 +530,13 @@ void Scene::flush() {
     first_moved = 0;
   }
   for (Component* c : pending_)
-    if (c) live_.push_back(c);
+    if (c) {
+      live_.push_back(c);
+      waiting_.push_back(c);
+    }
   pending_.clear();
   for (std::size_t i = first_moved; i < live_.size(); ++i) live_[i]->live_index_ = i;
+  if (first_moved < live_.size()) passes_dirty_ = true;
   in_frame_ = false;
 }
 
@@ -522,6 +563,10 @@ void Scene::unload() {
       if (c->awoken_) c->on_destroy();
   live_.clear();
   pending_.clear();
+  waiting_.clear();
+  fixed_pass_.clear();
+  update_pass_.clear();
+  late_pass_.clear();
   roots_.clear();
   objects_.clear();
   systems_.clear();

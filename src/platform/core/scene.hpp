@@ -12,6 +12,8 @@
 
 namespace tw {
 
+class Time;
+
 // A world service living in a scene (physics, navigation, audio sources...). The scene calls it
 // at fixed points of the frame.
 class SceneSystem {
@@ -143,6 +145,10 @@ class Scene {
     Component* owner;
     bool running = false;
     bool cancelled = false;
+    // A copy of a clock wait, taken after each step, so the per-frame check stays in this
+    // entry instead of the sequence's frame.
+    WaitKind kind = WaitKind::None;
+    double until = 0;
   };
   struct Delayed {
     Handle object;
@@ -154,14 +160,16 @@ class Scene {
   void awake_component(Component& c);
   void enable_component(Component& c);
   void disable_component(Component& c);
+  void forget_component(Component& c);  // drops it from live_, pending_ and waiting_
   void mark_destroy(GameObject& go);
   void remove_object(GameObject& go);
   void resume(SeqEntry& e);
-  bool wait_over(const SeqEntry& e) const;
+  bool wait_over(const SeqEntry& e, const Time& t) const;
   GameObject* find_in(const std::vector<GameObject*>& list, std::string_view name, bool include_inactive) const;
   GameObject& make_copy(const GameObject& original, GameObject* parent, const Vec3* position, const Vec3* euler);
   void run_create_steps(const std::vector<GameObject*>& objects);
-  GameObject& copy_hierarchy(const GameObject& src, GameObject* parent, std::vector<std::pair<const Object*, Object*>>& map);
+  GameObject& copy_hierarchy(const GameObject& src, GameObject* parent,
+                             std::vector<std::pair<const Object*, Object*>>& map);
 
   std::string name_;
   bool loaded_ = false;
@@ -172,12 +180,19 @@ class Scene {
   std::vector<Component*> live_;     // components that take part in the frame
   bool live_holes_ = false;          // some entry of live_ was nulled since the last flush
   std::vector<Component*> pending_;  // made during a frame, join at the flush
-  std::size_t unstarted_ = 0;
+  // Per pass, the indices into live_ of the components whose class has that step (a default
+  // step notes itself on its first call). Rebuilt from live_ when passes_dirty_; live_ only
+  // gains nulls inside a frame, so an index stays good until the flush.
+  std::vector<std::size_t> fixed_pass_, update_pass_, late_pass_;
+  bool passes_dirty_ = true;
+  void rebuild_passes();
+  std::vector<Component*> waiting_;  // in live_, not started yet (in live_ order; null = gone)
   bool any_destroy_ = false;
   std::vector<Delayed> delayed_;
   std::vector<std::unique_ptr<SeqEntry>> seqs_;
   std::vector<SystemEntry> systems_;
   SequenceId next_seq_ = 1;
+  bool any_seq_ended_ = false;  // seqs_ holds ended entries to drop
   bool in_frame_ = false;
 };
 

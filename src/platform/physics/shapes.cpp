@@ -180,9 +180,7 @@ void shape_key(const Collider2D& c, const Placement& at, std::vector<float>& key
       key.push_back(b.size.y);
       break;
     }
-    case ColliderShape::Circle:
-      key.push_back(static_cast<const CircleCollider2D&>(c).radius);
-      break;
+    case ColliderShape::Circle: key.push_back(static_cast<const CircleCollider2D&>(c).radius); break;
     case ColliderShape::Capsule: {
       const auto& k = static_cast<const CapsuleCollider2D&>(c);
       key.push_back(k.size.x);
@@ -200,6 +198,50 @@ void shape_key(const Collider2D& c, const Placement& at, std::vector<float>& key
       break;
     }
   }
+}
+
+bool same_fields(const Collider2D& c, FieldStamp& st) {
+  // Compared in place, as this runs for every collider every step; copied only on a change.
+  auto eq = [](Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; };
+  bool same = eq(c.offset, st.offset) && c.is_trigger == st.trigger && c.friction == st.friction &&
+              c.bounciness == st.bounciness;
+  ColliderShape shape = c.shape();
+  same = same && shape == st.shape;
+  st.shape = shape;
+  st.offset = c.offset;
+  st.trigger = c.is_trigger;
+  st.friction = c.friction;
+  st.bounciness = c.bounciness;
+  switch (shape) {
+    case ColliderShape::Box: {
+      Vec2 size = static_cast<const BoxCollider2D&>(c).size;
+      same = same && eq(size, st.size);
+      st.size = size;
+      break;
+    }
+    case ColliderShape::Circle: {
+      float r = static_cast<const CircleCollider2D&>(c).radius;
+      same = same && r == st.radius;
+      st.radius = r;
+      break;
+    }
+    case ColliderShape::Capsule: {
+      const auto& k = static_cast<const CapsuleCollider2D&>(c);
+      same = same && eq(k.size, st.size) && k.direction == st.direction;
+      st.size = k.size;
+      st.direction = k.direction;
+      break;
+    }
+    case ColliderShape::Polygon: {
+      const std::vector<Vec2>& pts = static_cast<const PolygonCollider2D&>(c).points;
+      bool pts_same = pts.size() == st.points.size();
+      for (std::size_t i = 0; pts_same && i < pts.size(); ++i) pts_same = eq(pts[i], st.points[i]);
+      if (!pts_same) st.points = pts;
+      same = same && pts_same;
+      break;
+    }
+  }
+  return same;
 }
 
 bool keys_match(const std::vector<float>& a, const std::vector<float>& b) {
@@ -222,8 +264,8 @@ Placement placement_in(const GameObject& go, const GameObject& frame) {
   struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     Affine then(const Affine& o) const {  // o applied after this
-      return {o.a * a + o.b * c, o.a * b + o.b * d, o.c * a + o.d * c, o.c * b + o.d * d,
-              o.a * tx + o.b * ty + o.tx, o.c * tx + o.d * ty + o.ty};
+      return {o.a * a + o.b * c, o.a * b + o.b * d,          o.c * a + o.d * c,
+              o.c * b + o.d * d, o.a * tx + o.b * ty + o.tx, o.c * tx + o.d * ty + o.ty};
     }
   };
   auto local = [](const Transform& t) {

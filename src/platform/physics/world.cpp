@@ -22,12 +22,9 @@ Vec2 from_b2(b2Vec2 v) { return {v.x, v.y}; }
 
 b2BodyType to_b2(BodyType t) {
   switch (t) {
-    case BodyType::Kinematic:
-      return b2_kinematicBody;
-    case BodyType::Static:
-      return b2_staticBody;
-    case BodyType::Dynamic:
-      break;
+    case BodyType::Kinematic: return b2_kinematicBody;
+    case BodyType::Static: return b2_staticBody;
+    case BodyType::Dynamic: break;
   }
   return b2_dynamicBody;
 }
@@ -273,6 +270,7 @@ void PhysicsWorld::Impl::sync_collider(ColliderRec& c) {
     c.parent_seen = go.parent();
     c.attach_dirty = true;
     c.chain_version = ~std::uint64_t{0};
+    c.frame_chain = ~std::uint64_t{0};
   }
   if (c.attach_dirty) {
     c.attach_dirty = false;
@@ -289,13 +287,29 @@ void PhysicsWorld::Impl::sync_collider(ColliderRec& c) {
       c.body_rec = br;
       c.has_body_component = has_component;
       c.chain_version = ~std::uint64_t{0};
+      c.frame_chain = ~std::uint64_t{0};
       c.key.clear();
     }
   }
   phys::Placement at;
+  bool placement_same = false;
   if (c.body_rec) {
     if (!c.body_rec->body) return;
-    at = phys::placement_in(go, c.body_rec->rb->game_object());
+    // The placement in the body's frame depends on the transforms between the collider and
+    // the body (not on the body's own moves) and on the body's scale.
+    GameObject& frame_go = c.body_rec->rb->game_object();
+    std::uint64_t v = 0, depth = 1;
+    for (const GameObject* g = &go; g && g != &frame_go; g = g->parent(), ++depth)
+      v += (g->transform().version() + 1) * depth;
+    Vec3 fs = frame_go.transform().lossy_scale();
+    if (v == c.frame_chain && fs.x == c.frame_scale.x && fs.y == c.frame_scale.y && fs.z == c.frame_scale.z) {
+      placement_same = true;
+    } else {
+      c.frame_chain = v;
+      c.frame_scale = fs;
+      c.body_at = phys::placement_in(go, frame_go);
+    }
+    at = c.body_at;
   } else if (c.has_body_component) {
     return;  // its body is disabled: the collider is out of the world with it
   } else {
@@ -303,7 +317,8 @@ void PhysicsWorld::Impl::sync_collider(ColliderRec& c) {
     // on the way to the root changed.
     std::uint64_t v = 0, depth = 1;
     for (const GameObject* g = &go; g; g = g->parent(), ++depth) v += (g->transform().version() + 1) * depth;
-    if (v != c.chain_version || !c.own_body) {
+    placement_same = v == c.chain_version && c.own_body;
+    if (!placement_same) {
       c.chain_version = v;
       phys::Placement wp = phys::world_placement(go);
       if (!c.own_body) {
@@ -319,7 +334,11 @@ void PhysicsWorld::Impl::sync_collider(ColliderRec& c) {
     }
     at.scale = c.static_at.scale;
   }
-  phys::shape_key(col, at, scratch_key);  // a kept buffer: this runs for every collider, every step
+  // Nothing moved and no field changed since the last step: the shapes stand.
+  bool fields_same = phys::same_fields(col, c.stamp) && c.stamp_valid;
+  c.stamp_valid = true;
+  if (c.built && placement_same && fields_same) return;
+  phys::shape_key(col, at, scratch_key);  // a kept buffer
   if (c.built && phys::keys_match(scratch_key, c.key)) return;
   destroy_fixtures(c);
   c.key.swap(scratch_key);
@@ -541,12 +560,8 @@ void PhysicsWorld::Impl::deliver(const std::vector<Event>& events) {
           ColliderRec* me = rec(self_id);
           ColliderRec* them = rec(other_id);
           switch (e.kind) {
-            case EventKind::TriggerEnter:
-              comp->on_trigger_enter(*them->col);
-              break;
-            case EventKind::TriggerExit:
-              comp->on_trigger_exit(*them->col);
-              break;
+            case EventKind::TriggerEnter: comp->on_trigger_enter(*them->col); break;
+            case EventKind::TriggerExit: comp->on_trigger_exit(*them->col); break;
             case EventKind::CollisionEnter: {
               Collision2D info;
               info.collider = them->col;

@@ -1,12 +1,12 @@
 #pragma once
 // Inside of the physics world: the records kept for bodies and colliders, and the shape
 // builder. Only the physics sources include this.
-#include <box2d/box2d.h>
-
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
+
+#include <box2d/box2d.h>
 
 #include "platform/physics/physics.hpp"
 
@@ -33,6 +33,19 @@ bool build_shapes(const Collider2D& c, const Placement& at, ShapeSet& out, bool 
 // Everything the built shapes depend on, for change detection.
 void shape_key(const Collider2D& c, const Placement& at, std::vector<float>& key);
 bool keys_match(const std::vector<float>& a, const std::vector<float>& b);
+
+// The collider's own shape fields exactly as last seen, for the per-step check: when they and
+// the placement's inputs are all as they were, nothing needs the full key above.
+struct FieldStamp {
+  ColliderShape shape = ColliderShape::Box;
+  Vec2 offset, size;
+  float radius = 0, friction = 0, bounciness = 0;
+  bool trigger = false;
+  CapsuleDirection direction = CapsuleDirection::Vertical;
+  std::vector<Vec2> points;
+};
+// True when the collider's fields equal the stamp; otherwise takes them into it.
+bool same_fields(const Collider2D& c, FieldStamp& stamp);
 // The collider object's world placement (position, rotation about z, lossy scale).
 Placement world_placement(const GameObject& go);
 // The placement of `go` in the frame of its ancestor `frame` (rotation and translation of the
@@ -68,9 +81,9 @@ struct ColliderRec {
   Handle handle;
   std::uint32_t id = 0;
   std::size_t index = 0;
-  BodyRec* body_rec = nullptr;  // the body it moves with; null for a static collider
+  BodyRec* body_rec = nullptr;      // the body it moves with; null for a static collider
   bool has_body_component = false;  // a body exists but is out of the world: no shape
-  b2Body* own_body = nullptr;   // the static body of a static collider
+  b2Body* own_body = nullptr;       // the static body of a static collider
   std::vector<b2Fixture*> fixtures;
   std::vector<float> key;
   bool attach_dirty = true;
@@ -78,6 +91,13 @@ struct ColliderRec {
   GameObject* parent_seen = nullptr;
   std::uint64_t chain_version = ~std::uint64_t{0};
   Placement static_at;
+  // The per-step check: the stamp, and for a collider on a body, the transforms between the
+  // collider and the body (their versions) and the body's scale its placement was made with.
+  FieldStamp stamp;
+  bool stamp_valid = false;
+  std::uint64_t frame_chain = ~std::uint64_t{0};
+  Vec3 frame_scale;
+  Placement body_at;
   b2Body* frame() const { return body_rec ? body_rec->body : own_body; }
   bool in_world() const {
     b2Body* f = frame();

@@ -1,11 +1,12 @@
 // The engine's voice state on the silent backend: the same state the OpenAL output mirrors.
+#include "platform/audio/audio_engine.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "platform/audio/audio_engine.hpp"
 #include "platform/core/log.hpp"
 
 namespace tw {
@@ -51,6 +52,46 @@ TEST_F(SilentAudio, ClipFactory) {
   EXPECT_DOUBLE_EQ(st->length(), 1.0);
   EXPECT_TRUE(eng->silent());
   EXPECT_STREQ(eng->backend_name(), "silent");
+}
+
+// A deferred clip is made on first need: with its length announced, a silent engine plays it
+// to its end without ever making it; without, asking its length makes it.
+TEST_F(SilentAudio, DeferredClipsAreMadeOnlyWhenTheirSamplesAreRead) {
+  int made = 0;
+  auto make = [&made](std::size_t n) {
+    return [&made, n](int& rate, std::vector<float>& s) {
+      ++made;
+      rate = kRate;
+      s.assign(n, 0.25f);
+    };
+  };
+  ClipRef known = AudioClip::deferred_mono("known", kRate, 500, make(500));
+  eng->set_clip(v, known);
+  eng->play(v);
+  run(0.25);
+  EXPECT_TRUE(eng->is_playing(v));
+  run(0.5);
+  EXPECT_FALSE(eng->is_playing(v));
+  EXPECT_DOUBLE_EQ(known->length(), 0.5);
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(known->samples().size(), 500u);
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(known->samples().size(), 500u);
+  EXPECT_EQ(made, 1);
+
+  ClipRef unknown = AudioClip::deferred_mono("unknown", make(250));
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(unknown->name(), "unknown");
+  EXPECT_EQ(made, 1);
+  EXPECT_DOUBLE_EQ(unknown->length(), 0.25);
+  EXPECT_EQ(made, 2);
+
+  // Announced wrong: the clip keeps what was made and says so.
+  ClipRef wrong = AudioClip::deferred_mono("wrong", kRate, 100, make(300));
+  EXPECT_EQ(wrong->frames(), 100u);
+  EXPECT_EQ(wrong->samples().size(), 300u);
+  EXPECT_EQ(wrong->frames(), 300u);
+  EXPECT_TRUE(logged("clip \"wrong\" was made with 300 frames"));
 }
 
 // Play a 1 s clip for a while and read where it is.

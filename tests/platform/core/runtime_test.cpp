@@ -1,7 +1,9 @@
 // Lifecycle order, destroys, references, instantiate and timed sequences on the real runtime.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine.hpp"
@@ -147,6 +149,122 @@ TEST_F(Fixture, DestroyNowDuringIterationSkipsTheVictim) {
   engine.frame(1.0 / 60);
 }
 
+// Runs an action once, from its update, on the frame it is armed.
+class Switcher : public Component {
+  TW_COMPONENT(Switcher)
+ public:
+  std::function<void()> action;
+  void update() override {
+    if (action) std::exchange(action, nullptr)();
+  }
+};
+
+// Late updates only: the passes must still reach a class that has nothing else.
+class LateOnly : public Component {
+  TW_COMPONENT(LateOnly)
+ public:
+  int lates = 0;
+  void late_update() override { ++lates; }
+};
+
+// Counts its updates outside itself, so the count outlives a destroyed component.
+class Counted : public Component {
+  TW_COMPONENT(Counted)
+ public:
+  int* count = nullptr;
+  void update() override { ++*count; }
+};
+
+// The per-frame passes keep their own lists; a change of activity made in the middle of a pass
+// must reach it exactly as the flags say at the moment the pass comes to that component.
+TEST_F(Fixture, ActivityChangedMidPassIsSeenWhereThePassHasNotYetBeen) {
+  struct Case {
+    const char* what;
+    std::function<void(Component& earlier, Component& later)> act;
+    int earlier_updates, later_updates;  // in the frame of the change
+    int earlier_next, later_next;        // in the frame after it
+  };
+  const Case cases[] = {
+      {"disable a later one", [](Component&, Component& l) { l.set_enabled(false); }, 1, 0, 1, 0},
+      {"deactivate a later object", [](Component&, Component& l) { l.game_object().set_active(false); }, 1, 0, 1, 0},
+      {"deactivate its parent", [](Component&, Component& l) { l.game_object().parent()->set_active(false); }, 1, 0, 1,
+       0},
+      {"destroy a later one", [](Component&, Component& l) { l.scene().destroy(l); }, 1, 0, 1, 0},
+      {"destroy a later object", [](Component&, Component& l) { l.scene().destroy(l.game_object()); }, 1, 0, 1, 0},
+      {"disable and enable again", [](Component&, Component& l) { l.set_enabled(false), l.set_enabled(true); }, 1, 1, 1,
+       1},
+      {"disable an earlier one", [](Component& e, Component&) { e.set_enabled(false); }, 1, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine eng;
+    eng.register_scene("T", [](Scene&) {});
+    Scene& s = eng.load_empty("T");
+    int earlier_n = 0, later_n = 0;
+    auto& earlier = s.create_object("earlier").add_component<Counted>();
+    earlier.count = &earlier_n;
+    auto& sw = s.create_object("switch").add_component<Switcher>();
+    auto& parent = s.create_object("parent");
+    auto& later = s.create_object("later", &parent).add_component<Counted>();
+    later.count = &later_n;
+    s.load();
+    eng.frame(1.0 / 60);
+    eng.frame(1.0 / 60);
+    ASSERT_EQ(later_n, 2);
+    sw.action = [&] { c.act(earlier, later); };
+    int e0 = earlier_n, l0 = later_n;
+    eng.frame(1.0 / 60);
+    EXPECT_EQ(earlier_n - e0, c.earlier_updates);
+    EXPECT_EQ(later_n - l0, c.later_updates);
+    e0 = earlier_n;
+    l0 = later_n;
+    eng.frame(1.0 / 60);
+    EXPECT_EQ(earlier_n - e0, c.earlier_next);
+    EXPECT_EQ(later_n - l0, c.later_next);
+  }
+}
+
+TEST_F(Fixture, ReenabledAndReactivatedComponentsComeBackAndOnlyTheWaitingStart) {
+  auto& p = probe("p");
+  auto& hidden = probe("hidden");
+  hidden.game_object().set_active(false);
+  auto& late = scene->create_object("late").add_component<LateOnly>();
+  auto& sw = scene->create_object("switch").add_component<Switcher>();
+  scene->load();
+  engine.frame(1.0 / 60);
+  engine.frame(1.0 / 60);
+  EXPECT_EQ(late.lates, 2);
+  EXPECT_EQ(p.updates, 2);
+  // Off for a frame, between frames.
+  p.set_enabled(false);
+  engine.frame(1.0 / 60);
+  EXPECT_EQ(p.updates, 2);
+  p.set_enabled(true);
+  engine.frame(1.0 / 60);
+  EXPECT_EQ(p.updates, 3);
+  // An object first activated from an update: created and enabled at once, started in the next
+  // frame (after the pass that activated it), updated from then on; its start runs once.
+  EXPECT_FALSE(hidden.awoken());
+  sw.action = [&] { hidden.game_object().set_active(true); };
+  engine.frame(1.0 / 60);
+  EXPECT_TRUE(hidden.awoken());
+  EXPECT_FALSE(hidden.started());
+  EXPECT_EQ(hidden.updates, 0);
+  engine.frame(1.0 / 60);
+  EXPECT_TRUE(hidden.started());
+  EXPECT_EQ(hidden.updates, 1);
+  hidden.game_object().set_active(false);
+  hidden.game_object().set_active(true);
+  engine.frame(1.0 / 60);
+  EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "hidden.start"), 1);
+  EXPECT_EQ(hidden.updates, 2);
+  // A component added to a live object between frames joins every pass.
+  auto& extra = p.game_object().add_component<LateOnly>();
+  engine.frame(1.0 / 60);
+  EXPECT_EQ(extra.lates, 1);
+  EXPECT_EQ(late.lates, 8);
+}
+
 TEST_F(Fixture, DestroyAfterDelayUsesScaledTime) {
   auto& p = probe("timed");
   scene->load();
@@ -170,8 +288,8 @@ TEST_F(Fixture, InstantiateCopiesFieldsRemapsInnerReferencesAndNamesClone) {
   auto& eyep = eye.add_component<Probe>();
   eyep.id = "dogeye";
   auto& outside = probe("outside");
-  root.other = &eye;            // inside: remapped
-  root.peer = &eyep;            // inside: remapped
+  root.other = &eye;                    // inside: remapped
+  root.peer = &eyep;                    // inside: remapped
   eyep.other = &outside.game_object();  // outside: kept
   scene->load();
   EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "dogroot.awake"), 0);  // templates never run

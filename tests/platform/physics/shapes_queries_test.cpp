@@ -1,4 +1,7 @@
 // Collider shapes under scale and offset, bad shapes, and the scene queries.
+#include <cctype>
+#include <functional>
+
 #include "platform/physics/physics_fixture.hpp"
 
 using namespace phys_test;
@@ -20,21 +23,24 @@ const BoundsCase kBounds[] = {
        b.offset = {1, 0};
        return b;
      },
-     {2, 3, 1}, {10, 18.5f, 4, 3}},
+     {2, 3, 1},
+     {10, 18.5f, 4, 3}},
     {"CircleTakesTheLargerScale",
      [](GameObject& g) -> Collider2D& {
        auto& c = g.add_component<CircleCollider2D>();
        c.radius = 0.5f;
        return c;
      },
-     {1, -3, 1}, {8.5f, 18.5f, 3, 3}},
+     {1, -3, 1},
+     {8.5f, 18.5f, 3, 3}},
     {"VerticalCapsule",
      [](GameObject& g) -> Collider2D& {
        auto& c = g.add_component<CapsuleCollider2D>();
        c.size = {1, 3};
        return c;
      },
-     {1, 1, 1}, {9.5f, 18.5f, 1, 3}},
+     {1, 1, 1},
+     {9.5f, 18.5f, 1, 3}},
     {"HorizontalCapsuleShorterThanWideIsACircle",
      [](GameObject& g) -> Collider2D& {
        auto& c = g.add_component<CapsuleCollider2D>();
@@ -42,7 +48,8 @@ const BoundsCase kBounds[] = {
        c.direction = CapsuleDirection::Horizontal;
        return c;
      },
-     {1, 1, 1}, {9, 19, 2, 2}},
+     {1, 1, 1},
+     {9, 19, 2, 2}},
     {"PolygonOfTenPoints",
      [](GameObject& g) -> Collider2D& {
        auto& p = g.add_component<PolygonCollider2D>();
@@ -52,7 +59,8 @@ const BoundsCase kBounds[] = {
        }
        return p;
      },
-     {1, 1, 1}, {9, 19.0489f, 2, 1.9021f}},
+     {1, 1, 1},
+     {9, 19.0489f, 2, 1.9021f}},
 };
 
 void PrintTo(const BoundsCase& c, std::ostream* os) { *os << c.name; }
@@ -187,3 +195,121 @@ TEST_F(PhysicsFixture, FieldsNameTheValuesTheConsolePrints) {
 }
 
 }  // namespace
+
+// The world keeps a collider's shapes until something they depend on changes; each of these
+// changes, made after the world has settled, must be in the world by the next step.
+struct ChangeCase {
+  const char* name;
+  // Makes the collider (on `g`, below `root`), returns it.
+  std::function<Collider2D&(PhysicsFixture&, GameObject& root, GameObject& g)> make;
+  std::function<void(GameObject& root, GameObject& g, Collider2D&)> change;
+  Vec2 now_inside, now_outside;
+  bool solid_after = true;  // still found when triggers are left out
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+const ChangeCase kChanges[] = {
+    {"static moved",
+     [](PhysicsFixture& f, GameObject&, GameObject& g) -> Collider2D& { return f.circle(g, 0.5f); },
+     [](GameObject&, GameObject& g, Collider2D&) {
+       g.transform().set_position({4, 0, 0});
+     },
+     {4, 0},
+     {0, 0}},
+    {"static's parent moved",
+     [](PhysicsFixture& f, GameObject&, GameObject& g) -> Collider2D& { return f.circle(g, 0.5f); },
+     [](GameObject& root, GameObject&, Collider2D&) {
+       root.transform().set_position({0, 3, 0});
+     },
+     {0, 3},
+     {0, 0}},
+    {"static radius written",
+     [](PhysicsFixture& f, GameObject&, GameObject& g) -> Collider2D& { return f.circle(g, 0.5f); },
+     [](GameObject&, GameObject&, Collider2D& c) { static_cast<CircleCollider2D&>(c).radius = 2; },
+     {1.5f, 0},
+     {2.5f, 0}},
+    {"static offset written",
+     [](PhysicsFixture& f, GameObject&, GameObject& g) -> Collider2D& {
+       return f.box(g, {1, 1});
+     },
+     [](GameObject&, GameObject&, Collider2D& c) {
+       c.offset = {0, -3};
+     },
+     {0, -3},
+     {0, 0}},
+    {"polygon point edited in place",
+     [](PhysicsFixture&, GameObject&, GameObject& g) -> Collider2D& {
+       auto& p = g.add_component<PolygonCollider2D>();
+       p.points = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+       return p;
+     },
+     [](GameObject&, GameObject&, Collider2D& c) {
+       static_cast<PolygonCollider2D&>(c).points[2] = {3, 3};
+     },
+     {1.5f, 1.5f},
+     {-1, -1}},
+    {"trigger switched on",
+     [](PhysicsFixture& f, GameObject&, GameObject& g) -> Collider2D& { return f.circle(g, 0.5f); },
+     [](GameObject&, GameObject&, Collider2D& c) { c.is_trigger = true; },
+     {0, 0},
+     {2, 0},
+     false},
+    {"child of a body moved",
+     [](PhysicsFixture& f, GameObject& root, GameObject& g) -> Collider2D& {
+       f.body(root, BodyType::Kinematic);
+       return f.circle(g, 0.5f);
+     },
+     [](GameObject&, GameObject& g, Collider2D&) {
+       g.transform().set_local_position({-3, 0, 0});
+     },
+     {-3, 0},
+     {0, 0}},
+    {"body scaled",
+     [](PhysicsFixture& f, GameObject& root, GameObject& g) -> Collider2D& {
+       f.body(root, BodyType::Kinematic);
+       return f.circle(g, 0.5f);
+     },
+     [](GameObject& root, GameObject&, Collider2D&) {
+       root.transform().set_local_scale({4, 4, 1});
+     },
+     {1.8f, 0},
+     {2.2f, 0}},
+    {"child box of a body resized",
+     [](PhysicsFixture& f, GameObject& root, GameObject& g) -> Collider2D& {
+       f.body(root, BodyType::Kinematic);
+       return f.box(g, {1, 1});
+     },
+     [](GameObject&, GameObject&, Collider2D& c) {
+       static_cast<BoxCollider2D&>(c).size = {6, 1};
+     },
+     {2.8f, 0},
+     {0, 0.8f}},
+};
+
+class Changes : public PhysicsFixture, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(Changes, ReachTheWorldByTheNextStep) {
+  const ChangeCase& c = GetParam();
+  GameObject& root = obj("root", {0, 0}, nullptr, false);
+  GameObject& g = obj("g", {0, 0}, &root, false);
+  Collider2D& col = c.make(*this, root, g);
+  step(5);
+  ASSERT_EQ(physics::overlap_point(*scene, {0, 0}), &col);
+  c.change(root, g, col);
+  step();
+  EXPECT_EQ(physics::overlap_point(*scene, c.now_inside), &col);
+  EXPECT_EQ(physics::overlap_point(*scene, c.now_outside), nullptr);
+  EXPECT_EQ(physics::overlap_point(*scene, c.now_inside, false), c.solid_after ? &col : nullptr);
+  // And it stays so once nothing changes any more.
+  step(3);
+  EXPECT_EQ(physics::overlap_point(*scene, c.now_inside), &col);
+  EXPECT_EQ(physics::overlap_point(*scene, c.now_outside), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colliders, Changes, ::testing::ValuesIn(kChanges), [](const auto& info) {
+  std::string n = info.param.name;
+  for (char& ch : n)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+});
