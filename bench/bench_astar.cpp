@@ -57,7 +57,8 @@ void build_map(World& w) {
   std::vector<int> order(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
   SplitMix r{kSeed};
-  for (int i = n - 1; i > 0; --i) std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(r.below(i + 1))]);
+  for (int i = n - 1; i > 0; --i)
+    std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(r.below(i + 1))]);
   const int blocked = static_cast<int>(std::lround(n * kBlockedShare));
   for (int i = 0; i < blocked; ++i) {
     tw::NavCell c = w.grid.cell_of_index(order[static_cast<std::size_t>(i)]);
@@ -101,7 +102,9 @@ void pick_queries(World& w) {
   SplitMix r{kSeed ^ 0xABCDEFu};
   while (static_cast<int>(w.queries.size()) < kQueries) {
     int s = r.below(w.grid.cell_count()), g = r.below(w.grid.cell_count());
-    if (s == g || label[static_cast<std::size_t>(s)] < 0 || label[static_cast<std::size_t>(s)] != label[static_cast<std::size_t>(g)]) continue;
+    if (s == g || label[static_cast<std::size_t>(s)] < 0 ||
+        label[static_cast<std::size_t>(s)] != label[static_cast<std::size_t>(g)])
+      continue;
     w.queries.push_back({s, g});
   }
 }

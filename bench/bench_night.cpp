@@ -396,10 +396,11 @@ void print_scenes() {
       continue;
     }
     const double bare = bare_sdl_frame_ms(std::max(1, d.stats.sprites_drawn), 300);
-    std::printf("drawn %s 1280x720 (%s): median %.2f ms, p99 %.2f ms; %d sprites, %d lights, %d UI elements; bare SDL "
-                "with as many sprites: median %.2f ms\n",
-                sc.label, d.driver.c_str(), d.median, d.p99, d.stats.sprites_drawn, d.stats.lights_drawn,
-                d.stats.ui_elements, bare);
+    std::printf(
+        "drawn %s 1280x720 (%s): median %.2f ms, p99 %.2f ms; %d sprites, %d lights, %d UI elements; bare SDL "
+        "with as many sprites: median %.2f ms\n",
+        sc.label, d.driver.c_str(), d.median, d.p99, d.stats.sprites_drawn, d.stats.lights_drawn, d.stats.ui_elements,
+        bare);
   }
   std::printf("\n");
 }
@@ -622,11 +623,11 @@ void print_program() {
   peak = 0;
   const bool whole = run_program({"--headless", "--prefs", prefs, "--seed", "1", "--autoplay"}, ms, peak);
   if (whole)
-    std::printf("a whole game headless under the autoplayer (totemwood --headless --seed 1 --autoplay): %.1f s wall, "
-                "peak memory %.1f MB\n\n",
-                ms / 1000.0, static_cast<double>(peak) / 1024.0);
-  else
-    std::printf("a whole game headless under the autoplayer: the run failed\n\n");
+    std::printf(
+        "a whole game headless under the autoplayer (totemwood --headless --seed 1 --autoplay): %.1f s wall, "
+        "peak memory %.1f MB\n\n",
+        ms / 1000.0, static_cast<double>(peak) / 1024.0);
+  else std::printf("a whole game headless under the autoplayer: the run failed\n\n");
   std::remove(prefs.c_str());
 }
 

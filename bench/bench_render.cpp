@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,7 +56,10 @@ const BenchScene& scene() {
       return static_cast<float>(r >> 8) / static_cast<float>(1u << 24);
     };
     for (int i = 0; i < kSprites; ++i)
-      sc.sprites.push_back({rnd() * kW, rnd() * kH, rnd() < 0.3f ? rnd() * 360 : 0, static_cast<int>(rnd() * 16) % 16,
+      sc.sprites.push_back({rnd() * kW,
+                            rnd() * kH,
+                            rnd() < 0.3f ? rnd() * 360 : 0,
+                            static_cast<int>(rnd() * 16) % 16,
                             {0.7f + 0.3f * rnd(), 0.7f + 0.3f * rnd(), 0.7f + 0.3f * rnd(), 1}});
     for (int i = 0; i < kLightCount; ++i) {
       LightDraw l;
@@ -327,7 +330,9 @@ int main(int argc, char** argv) {
   tw::log_set_echo(false);
   for (const char* driver : {"opengl", "software"})
     benchmark::RegisterBenchmark((std::string("frames/") + driver).c_str(), BM_Frames, driver)
-        ->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(kFrames)
+        ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
@@ -335,8 +340,8 @@ int main(int argc, char** argv) {
   const char* lp = std::getenv("LP_NUM_THREADS");
   std::printf("\nLP_NUM_THREADS=%s (hardware threads: %u)\n", lp ? lp : "unset, llvmpipe uses all",
               std::thread::hardware_concurrency());
-  std::printf("%d sprites of 32 px, %d lights, vignette+grain+grading, %dx%d, %d interleaved frames each\n",
-              kSprites, kLightCount, kW, kH, kFrames);
+  std::printf("%d sprites of 32 px, %d lights, vignette+grain+grading, %dx%d, %d interleaved frames each\n", kSprites,
+              kLightCount, kW, kH, kFrames);
   std::printf("%-9s %-9s %10s %10s %12s %12s\n", "driver", "variant", "median ms", "p99 ms", "median/bare",
               "thread cpu");
   for (const char* driver : {"opengl", "software"}) {

@@ -3,8 +3,7 @@
 # says (clang-format 14, Debian's clang-format package). Prints each file that is not and exits
 # 1; `scripts/format-check.sh --fix` formats them in place instead.
 #
-# Not yet part of .ci/run: the tree is formatted once, by the lead, when the work in flight has
-# landed. Until then this lists what that pass will change.
+# .ci/run runs it first.
 set -eu
 cd "$(dirname "$0")/.."
 fmt=${CLANG_FORMAT:-clang-format}

@@ -6,9 +6,7 @@
 namespace tw::content::art {
 namespace {
 
-std::uint8_t to_u8(float v) {
-  return std::uint8_t(std::clamp(int(std::lround(v)), 0, 255));
-}
+std::uint8_t to_u8(float v) { return std::uint8_t(std::clamp(int(std::lround(v)), 0, 255)); }
 
 float smooth(float t) { return t * t * (3.0f - 2.0f * t); }
 
@@ -66,18 +64,14 @@ void blend(Image& img, int x, int y, Rgba c, float cover) {
   p[3] = to_u8(oa * 255.0f);
 }
 
-Rgba rgb(int r, int g, int b, int a) {
-  return {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), std::uint8_t(a)};
-}
+Rgba rgb(int r, int g, int b, int a) { return {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), std::uint8_t(a)}; }
 
 Rgba mix(Rgba a, Rgba b, float t) {
   auto m = [t](std::uint8_t x, std::uint8_t y) { return to_u8(float(x) + (float(y) - float(x)) * t); };
   return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
 }
 
-Rgba scale_rgb(Rgba c, float f) {
-  return {to_u8(float(c.r) * f), to_u8(float(c.g) * f), to_u8(float(c.b) * f), c.a};
-}
+Rgba scale_rgb(Rgba c, float f) { return {to_u8(float(c.r) * f), to_u8(float(c.g) * f), to_u8(float(c.b) * f), c.a}; }
 
 Rgba with_alpha(Rgba c, float a01) {
   c.a = to_u8(a01 * 255.0f);
@@ -132,8 +126,7 @@ void draw_line(Image& img, float x0, float y0, float x1, float y1, float width, 
   }
 }
 
-void fill_round_rect(Image& img, float x0, float y0, float x1, float y1, float radius, Rgba c,
-                     float border) {
+void fill_round_rect(Image& img, float x0, float y0, float x1, float y1, float radius, Rgba c, float border) {
   float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
   float hx = (x1 - x0) * 0.5f, hy = (y1 - y0) * 0.5f;
   for (int y = std::max(0, int(y0) - 1); y <= std::min(img.h - 1, int(y1) + 1); ++y) {
@@ -203,9 +196,7 @@ std::uint32_t hash_u32(int x, int y, std::uint32_t seed) {
   return h;
 }
 
-float hash01(int x, int y, std::uint32_t seed) {
-  return float(hash_u32(x, y, seed) >> 8) * (1.0f / 16777216.0f);
-}
+float hash01(int x, int y, std::uint32_t seed) { return float(hash_u32(x, y, seed) >> 8) * (1.0f / 16777216.0f); }
 
 float value_noise(float x, float y, std::uint32_t seed, int period) {
   int xi = int(std::floor(x)), yi = int(std::floor(y));

@@ -11,7 +11,7 @@
 namespace tw::content::art {
 
 Image blank(int w, int h, Rgba fill = {});
-Rgba get(const Image& img, int x, int y);  // transparent outside
+Rgba get(const Image& img, int x, int y);    // transparent outside
 void put(Image& img, int x, int y, Rgba c);  // clipped
 // Source-over blend of c (its own alpha times `cover`) onto the pixel.
 void blend(Image& img, int x, int y, Rgba c, float cover = 1.0f);
@@ -27,8 +27,7 @@ void fill_ellipse(Image& img, float cx, float cy, float rx, float ry, Rgba c, fl
 void fill_rect(Image& img, int x0, int y0, int w, int h, Rgba c);
 void draw_line(Image& img, float x0, float y0, float x1, float y1, float width, Rgba c, float soft = 0.5f);
 // Rounded rectangle; `border` > 0 draws only a ring of that width.
-void fill_round_rect(Image& img, float x0, float y0, float x1, float y1, float radius, Rgba c,
-                     float border = 0.0f);
+void fill_round_rect(Image& img, float x0, float y0, float x1, float y1, float radius, Rgba c, float border = 0.0f);
 
 // Copies src over dst at (dx, dy) with blending; `flip` mirrors src horizontally.
 void stamp(Image& dst, const Image& src, int dx, int dy, bool flip = false);
@@ -51,9 +50,9 @@ class Rng {
  public:
   explicit Rng(std::uint64_t seed) : s_(seed) {}
   std::uint64_t next();
-  float value();                       // [0, 1)
-  float range(float lo, float hi);     // [lo, hi)
-  int range_i(int lo, int hi);         // [lo, hi)
+  float value();                    // [0, 1)
+  float range(float lo, float hi);  // [lo, hi)
+  int range_i(int lo, int hi);      // [lo, hi)
  private:
   std::uint64_t s_;
 };
@@ -65,8 +64,7 @@ Palette character_palette();
 Image icon(const std::string& name);
 
 // Parses a text sprite; problems are logged by the parser.
-std::vector<Image> text_frames(std::string_view text, std::string_view name,
-                               const Palette& pal = character_palette());
+std::vector<Image> text_frames(std::string_view text, std::string_view name, const Palette& pal = character_palette());
 
 }  // namespace tw::content::art
 
@@ -77,8 +75,8 @@ void add_character_art(std::map<std::string, SpriteArt>& set);
 void add_world_art(std::map<std::string, SpriteArt>& set);
 void add_effect_art(std::map<std::string, SpriteArt>& set);
 void add_ui_art(std::map<std::string, SpriteArt>& set);
-void add_reward_art(std::map<std::string, SpriteArt>& set);  // art_rewards.cpp
-void add_home_art(std::map<std::string, SpriteArt>& set);  // art_home.cpp
+void add_reward_art(std::map<std::string, SpriteArt>& set);   // art_rewards.cpp
+void add_home_art(std::map<std::string, SpriteArt>& set);     // art_home.cpp
 void add_options_art(std::map<std::string, SpriteArt>& set);  // art_options.cpp
 void add_menu_art(std::map<std::string, SpriteArt>& set);
 }  // namespace tw::content

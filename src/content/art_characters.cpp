@@ -552,9 +552,7 @@ constexpr const char* kIconHeart = R"(
 
 // Parsed at each use: the texts are small, and a generation that shares nothing with an earlier
 // one is what the determinism checks compare against.
-std::vector<Image> part(const char* text, const char* name) {
-  return text_frames(text, name);
-}
+std::vector<Image> part(const char* text, const char* name) { return text_frames(text, name); }
 
 SpriteArt make_art(std::vector<Image> frames, float pivot_x, float pivot_y, float fps, bool loop) {
   SpriteArt a;
@@ -572,17 +570,17 @@ enum class Facing { South, North, Side };
 
 struct PlayerPose {
   Facing facing = Facing::South;
-  int legs = 0;         // 0 standing, 1 stride, 2 stride mirrored
-  int body_dy = 0;      // bob: positive moves head and torso down
-  int legs_drop = 0;    // rows of the legs hidden (kneeling)
+  int legs = 0;       // 0 standing, 1 stride, 2 stride mirrored
+  int body_dy = 0;    // bob: positive moves head and torso down
+  int legs_drop = 0;  // rows of the legs hidden (kneeling)
 };
 
 // Draws the figure with its top-left at (x, y) on a canvas; 14 wide, 27 tall when standing.
 void draw_player(Image& dst, int x, int y, const PlayerPose& pose) {
-  const char* head = pose.facing == Facing::South ? kHeadSouth
-                     : pose.facing == Facing::North ? kHeadNorth : kHeadSide;
-  const char* torso = pose.facing == Facing::South ? kTorsoSouth
-                      : pose.facing == Facing::North ? kTorsoNorth : kTorsoSide;
+  const char* head = pose.facing == Facing::South ? kHeadSouth : pose.facing == Facing::North ? kHeadNorth : kHeadSide;
+  const char* torso = pose.facing == Facing::South   ? kTorsoSouth
+                      : pose.facing == Facing::North ? kTorsoNorth
+                                                     : kTorsoSide;
   const auto& legs = part(pose.facing == Facing::Side ? kLegsSide : kLegsFront, "player legs");
   int li = pose.legs == 0 ? 0 : 1;
   bool mirror = pose.legs == 2;
@@ -619,8 +617,7 @@ void add_player(std::map<std::string, SpriteArt>& set) {
     walk.push_back(player_frame(24, 32, {d.facing, 0, 0, 0}));
     set["player_" + std::string(d.name) + "_walk"] = make_art(walk, 0.5f, 3.0f / 32.0f, 8.0f, true);
     // Idle breathes: the body sinks a pixel now and then.
-    std::vector<Image> idle = {player_frame(24, 32, {d.facing, 0, 0, 0}),
-                               player_frame(24, 32, {d.facing, 0, 0, 0}),
+    std::vector<Image> idle = {player_frame(24, 32, {d.facing, 0, 0, 0}), player_frame(24, 32, {d.facing, 0, 0, 0}),
                                player_frame(24, 32, {d.facing, 0, 1, 0})};
     set["player_" + std::string(d.name) + "_idle"] = make_art(idle, 0.5f, 3.0f / 32.0f, 3.0f, true);
   }
@@ -742,11 +739,9 @@ SpriteArt eyes_art(const SpriteArt& body) {
 }
 
 void add_dog(std::map<std::string, SpriteArt>& set) {
-  std::vector<Image> run = {dog_frame(0, 0, 0), dog_frame(0, 1, 1), dog_frame(0, 2, 1),
-                            dog_frame(0, 1, 0)};
+  std::vector<Image> run = {dog_frame(0, 0, 0), dog_frame(0, 1, 1), dog_frame(0, 2, 1), dog_frame(0, 1, 0)};
   set["dog_run"] = make_art(run, 0.5f, 0.25f, 12.0f, true);
-  std::vector<Image> bite = {dog_frame(1, 0, 0), dog_frame(0, 1, 1), dog_frame(1, 0, 0),
-                             dog_frame(0, 1, 1)};
+  std::vector<Image> bite = {dog_frame(1, 0, 0), dog_frame(0, 1, 1), dog_frame(1, 0, 0), dog_frame(0, 1, 1)};
   set["dog_attack"] = make_art(bite, 0.5f, 0.25f, 8.0f, true);
   Image stunned = dog_frame(2, 1, 1);
   tint(stunned, 0.85f, 0.85f, 0.9f);
@@ -858,12 +853,12 @@ Image spider_frame(float reach, int step) {
 }
 
 void add_spider(std::map<std::string, SpriteArt>& set) {
-  set["spider_crawl"] = make_art({spider_frame(1.0f, 1), spider_frame(1.0f, 0), spider_frame(1.0f, -1),
-                                  spider_frame(1.0f, 0)},
-                                 0.5f, 0.5f, 10.0f, true);
+  set["spider_crawl"] =
+      make_art({spider_frame(1.0f, 1), spider_frame(1.0f, 0), spider_frame(1.0f, -1), spider_frame(1.0f, 0)}, 0.5f,
+               0.5f, 10.0f, true);
   // Asleep: legs drawn in, a slow twitch.
-  set["spider_sleep"] = make_art({spider_frame(0.35f, 0), spider_frame(0.35f, 0), spider_frame(0.4f, 0)},
-                                 0.5f, 0.5f, 2.0f, true);
+  set["spider_sleep"] =
+      make_art({spider_frame(0.35f, 0), spider_frame(0.35f, 0), spider_frame(0.4f, 0)}, 0.5f, 0.5f, 2.0f, true);
 }
 
 // ---- totem ----
@@ -936,8 +931,7 @@ void add_eye(std::map<std::string, SpriteArt>& set) {
     }
     return img;
   };
-  set["eye_seek"] = make_art({with_pupil_shift(0), with_pupil_shift(-2), with_pupil_shift(0),
-                              with_pupil_shift(2)},
+  set["eye_seek"] = make_art({with_pupil_shift(0), with_pupil_shift(-2), with_pupil_shift(0), with_pupil_shift(2)},
                              0.5f, 0.5f, 3.0f, true);
   // Found: the pupil narrows and the iris brightens; a gentle two-step pulse.
   Image found = with_pupil_shift(0);
@@ -963,9 +957,7 @@ void add_crow(std::map<std::string, SpriteArt>& set) {
 }  // namespace
 
 namespace art {
-Palette character_palette() {
-  return parse_palette(kPalette, "characters");
-}
+Palette character_palette() { return parse_palette(kPalette, "characters"); }
 
 // Icons for the HUD buttons (art_ui.cpp draws the buttons around them).
 Image icon(const std::string& name) {

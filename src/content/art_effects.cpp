@@ -187,15 +187,17 @@ Image spider_scare(int w, int h) {
   for (int side = -1; side <= 1; side += 2) {
     float fx = cx + float(side) * 9.0f;
     draw_line(img, fx, cy + 26.0f, fx - float(side) * 3.0f, cy + 46.0f, 6.0f, rgb(18, 16, 20), 1.0f);
-    draw_line(img, fx - float(side) * 3.0f, cy + 46.0f, fx - float(side) * 7.0f, cy + 52.0f, 3.0f, rgb(30, 28, 30), 1.0f);
-    draw_line(img, fx - float(side) * 1.5f, cy + 30.0f, fx - float(side) * 4.0f, cy + 46.0f, 1.0f, rgb(70, 66, 70), 0.5f);
+    draw_line(img, fx - float(side) * 3.0f, cy + 46.0f, fx - float(side) * 7.0f, cy + 52.0f, 3.0f, rgb(30, 28, 30),
+              1.0f);
+    draw_line(img, fx - float(side) * 1.5f, cy + 30.0f, fx - float(side) * 4.0f, cy + 46.0f, 1.0f, rgb(70, 66, 70),
+              0.5f);
   }
   // Eyes: two large, six small, pale with a cold shine; the only light in the picture.
   struct Eye {
     float x, y, r;
   };
-  const Eye eyes[] = {{-9, 0, 5.5f}, {9, 0, 5.5f}, {-20, -5, 3.0f}, {20, -5, 3.0f},
-                      {-4, -10, 2.6f}, {4, -10, 2.6f}, {-14, 9, 2.2f}, {14, 9, 2.2f}};
+  const Eye eyes[] = {{-9, 0, 5.5f},   {9, 0, 5.5f},   {-20, -5, 3.0f}, {20, -5, 3.0f},
+                      {-4, -10, 2.6f}, {4, -10, 2.6f}, {-14, 9, 2.2f},  {14, 9, 2.2f}};
   for (const Eye& e : eyes) {
     float ex = cx + e.x, ey = cy + e.y;
     fill_circle(img, ex, ey, e.r + 1.5f, rgb(40, 44, 48), 1.5f);
@@ -337,9 +339,8 @@ void add_effect_art(std::map<std::string, SpriteArt>& set) {
   set["trap_idle"] = anim({trap(0)}, 1.0f, true);
   set["trap_pressed"] = anim({trap(1), trap(2)}, 12.0f, false);
   set["cannon_idle"] = anim({cannon(0, 0.0f, false)}, 1.0f, true);
-  set["cannon_fired"] = anim({cannon(2, 0.2f, true), cannon(1, 0.5f, false), cannon(0, 0.8f, false),
-                              cannon(0, 1.0f, false)},
-                             10.0f, false);
+  set["cannon_fired"] = anim(
+      {cannon(2, 0.2f, true), cannon(1, 0.5f, false), cannon(0, 0.8f, false), cannon(0, 1.0f, false)}, 10.0f, false);
 }
 
 }  // namespace tw::content

@@ -33,8 +33,7 @@ Rgba ramp(const Rgba* tones, int count, float t) {
 constexpr int kTile = 64;
 
 Image ground_base() {
-  const Rgba tones[] = {rgb(28, 34, 30), rgb(34, 42, 34), rgb(40, 50, 38), rgb(48, 56, 42),
-                        rgb(56, 62, 46)};
+  const Rgba tones[] = {rgb(28, 34, 30), rgb(34, 42, 34), rgb(40, 50, 38), rgb(48, 56, 42), rgb(56, 62, 46)};
   Image img = blank(kTile, kTile);
   for (int y = 0; y < kTile; ++y)
     for (int x = 0; x < kTile; ++x) {
@@ -100,8 +99,13 @@ Image ground_tile(int kind) {
     for (int y = 6; y < kTile - 6; ++y)
       for (int x = 6; x < kTile - 6; ++x) {
         float dx = (float(x) - 32.0f) / 24.0f, dy = (float(y) - 32.0f) / 20.0f;
-        float shape = 1.0f - std::sqrt(dx * dx + dy * dy) + (fbm(float(x) / 6.0f, float(y) / 6.0f, 1003, 2) - 0.5f) * 0.8f;
-        if (shape > 0.15f) put(img, x, y, ramp(dirt, 3, std::clamp(fbm(float(x) / 3.0f, float(y) / 3.0f, 1004, 2) + hash01(x, y, 9) * 0.2f - 0.1f, 0.0f, 0.999f)));
+        float shape =
+            1.0f - std::sqrt(dx * dx + dy * dy) + (fbm(float(x) / 6.0f, float(y) / 6.0f, 1003, 2) - 0.5f) * 0.8f;
+        if (shape > 0.15f)
+          put(img, x, y,
+              ramp(dirt, 3,
+                   std::clamp(fbm(float(x) / 3.0f, float(y) / 3.0f, 1004, 2) + hash01(x, y, 9) * 0.2f - 0.1f, 0.0f,
+                              0.999f)));
       }
     draw_line(img, 18, 40, 34, 34, 1.0f, rgb(80, 60, 40), 0.0f);
     draw_line(img, 28, 36, 31, 31, 1.0f, rgb(80, 60, 40), 0.0f);
@@ -143,8 +147,7 @@ Image pine_tree(int size, std::uint32_t seed, int spikes) {
   Image img = blank(size, size);
   float c = float(size) * 0.5f, R = float(size) * 0.44f;
   drop_shadow(img, c, c, R);
-  const Rgba tones[] = {rgb(14, 28, 24), rgb(20, 38, 30), rgb(28, 50, 38), rgb(38, 62, 44),
-                        rgb(50, 76, 52)};
+  const Rgba tones[] = {rgb(14, 28, 24), rgb(20, 38, 30), rgb(28, 50, 38), rgb(38, 62, 44), rgb(50, 76, 52)};
   // Three layers of needle spikes, each smaller and lighter: the tiers of a conifer from above.
   for (int layer = 0; layer < 3; ++layer) {
     float lr = R * (1.0f - float(layer) * 0.28f);
@@ -175,8 +178,7 @@ Image round_tree(int size, std::uint32_t seed) {
   Image img = blank(size, size);
   float c = float(size) * 0.5f, R = float(size) * 0.42f;
   drop_shadow(img, c, c, R);
-  const Rgba tones[] = {rgb(16, 30, 22), rgb(24, 42, 28), rgb(34, 56, 34), rgb(46, 70, 40),
-                        rgb(60, 84, 46)};
+  const Rgba tones[] = {rgb(16, 30, 22), rgb(24, 42, 28), rgb(34, 56, 34), rgb(46, 70, 40), rgb(60, 84, 46)};
   // A cluster of leafy clumps, drawn back to front so the upper-left ones sit on top.
   Rng rng(seed);
   struct Clump {
@@ -267,8 +269,10 @@ Image bush(int size, std::uint32_t seed, int kind) {
         put(img, int(x), int(y), rgb(36, 62, 34));
         float side = (len - t) * 0.35f;
         if (int(t) % 2 == 0) {
-          draw_line(img, x, y, x + std::cos(a + 1.2f) * side, y + std::sin(a + 1.2f) * side, 1.0f, rgb(48, 80, 42), 0.0f);
-          draw_line(img, x, y, x + std::cos(a - 1.2f) * side, y + std::sin(a - 1.2f) * side, 1.0f, rgb(42, 72, 38), 0.0f);
+          draw_line(img, x, y, x + std::cos(a + 1.2f) * side, y + std::sin(a + 1.2f) * side, 1.0f, rgb(48, 80, 42),
+                    0.0f);
+          draw_line(img, x, y, x + std::cos(a - 1.2f) * side, y + std::sin(a - 1.2f) * side, 1.0f, rgb(42, 72, 38),
+                    0.0f);
         }
       }
     }
@@ -294,13 +298,15 @@ Image bush(int size, std::uint32_t seed, int kind) {
   }
   if (kind == 0) {
     // A few pale berries catch the light.
-    for (int i = 0; i < 5; ++i) put(img, int(c + rng.range(-R * 0.6f, R * 0.6f)), int(c + rng.range(-R * 0.6f, R * 0.6f)), rgb(150, 150, 170));
+    for (int i = 0; i < 5; ++i)
+      put(img, int(c + rng.range(-R * 0.6f, R * 0.6f)), int(c + rng.range(-R * 0.6f, R * 0.6f)), rgb(150, 150, 170));
   } else {
     // Thorns.
     for (int i = 0; i < 10; ++i) {
       float a = rng.range(0.0f, 2.0f * kPi);
       float r0 = R * 0.8f;
-      draw_line(img, c + std::cos(a) * r0, c + std::sin(a) * r0, c + std::cos(a) * (R + 3.0f), c + std::sin(a) * (R + 3.0f), 1.0f, rgb(40, 34, 30), 0.0f);
+      draw_line(img, c + std::cos(a) * r0, c + std::sin(a) * r0, c + std::cos(a) * (R + 3.0f),
+                c + std::sin(a) * (R + 3.0f), 1.0f, rgb(40, 34, 30), 0.0f);
     }
   }
   return img;
@@ -310,8 +316,7 @@ Image rock(int w, int h, std::uint32_t seed, bool mossy) {
   Image img = blank(w, h);
   float cx = float(w) * 0.5f, cy = float(h) * 0.5f, rx = float(w) * 0.4f, ry = float(h) * 0.36f;
   fill_ellipse(img, cx + 2.0f, cy + 3.0f, rx, ry, rgb(6, 8, 10, 110), 3.0f);
-  const Rgba tones[] = {rgb(44, 46, 52), rgb(58, 60, 66), rgb(74, 76, 80), rgb(92, 92, 94),
-                        rgb(110, 108, 106)};
+  const Rgba tones[] = {rgb(44, 46, 52), rgb(58, 60, 66), rgb(74, 76, 80), rgb(92, 92, 94), rgb(110, 108, 106)};
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       float dx = (float(x) + 0.5f - cx) / rx, dy = (float(y) + 0.5f - cy) / ry;
@@ -353,7 +358,8 @@ Image blood(int variant) {
     float a = rng.range(0.0f, 2.0f * kPi), d = rng.range(8.0f, 14.5f);
     float x = cx + std::cos(a) * d, y = cy + std::sin(a) * d;
     fill_circle(img, x, y, rng.range(0.6f, 1.6f), dark);
-    if (rng.value() < 0.4f) draw_line(img, x, y, cx + std::cos(a) * (d - 4.0f), cy + std::sin(a) * (d - 4.0f), 1.0f, dark, 0.0f);
+    if (rng.value() < 0.4f)
+      draw_line(img, x, y, cx + std::cos(a) * (d - 4.0f), cy + std::sin(a) * (d - 4.0f), 1.0f, dark, 0.0f);
   }
   put(img, int(cx) - 2, int(cy) - 2, sheen);
   put(img, int(cx) - 1, int(cy) - 2, sheen);

@@ -15,14 +15,14 @@ struct SpriteArt {
   std::vector<Image> frames;
   float pivot_x = 0.5f, pivot_y = 0.5f;
   float pixels_per_unit = 32.0f;
-  float fps = 8.0f;        // suggested frame rate for animations
-  bool loop = true;        // suggested looping
+  float fps = 8.0f;  // suggested frame rate for animations
+  bool loop = true;  // suggested looping
 };
 // Mono PCM, samples in -1..1.
 struct Sound {
   int rate = 44100;
   std::vector<float> samples;
-  bool loop = false;       // meant to be played looping (engine hum, glitch music)
+  bool loop = false;  // meant to be played looping (engine hum, glitch music)
   float seconds() const { return rate ? float(samples.size()) / float(rate) : 0.0f; }
 };
 }  // namespace tw::content

@@ -33,9 +33,7 @@ bool parse_hex_colour(std::string_view hex, Rgba& out) {
   return true;
 }
 
-bool is_palette_line(std::string_view line) {
-  return line.size() >= 2 && trim(line.substr(1)).starts_with("=");
-}
+bool is_palette_line(std::string_view line) { return line.size() >= 2 && trim(line.substr(1)).starts_with("="); }
 
 // Returns false (after logging) when the line is malformed.
 bool apply_palette_line(std::string_view line, Palette& pal, std::string_view name, int line_no) {
@@ -43,13 +41,13 @@ bool apply_palette_line(std::string_view line, Palette& pal, std::string_view na
   std::string_view value = trim(trim(line.substr(1)).substr(1));
   Rgba c;
   if (key == '.' || key == '-' || key == '#') {
-    log_warning("pixel art '" + std::string(name) + "' line " + std::to_string(line_no) +
-                ": '" + std::string(1, key) + "' cannot be a palette colour");
+    log_warning("pixel art '" + std::string(name) + "' line " + std::to_string(line_no) + ": '" + std::string(1, key) +
+                "' cannot be a palette colour");
     return false;
   }
   if (!parse_hex_colour(value, c)) {
-    log_warning("pixel art '" + std::string(name) + "' line " + std::to_string(line_no) +
-                ": bad colour '" + std::string(value) + "' for '" + std::string(1, key) + "'");
+    log_warning("pixel art '" + std::string(name) + "' line " + std::to_string(line_no) + ": bad colour '" +
+                std::string(value) + "' for '" + std::string(1, key) + "'");
     return false;
   }
   pal[key] = c;
@@ -118,9 +116,9 @@ PixelArtResult parse_pixel_art(std::string_view text, const Palette& base, std::
         ++result.errors;
         if (reported.find(ch) == std::string::npos) {
           reported.push_back(ch);
-          log_warning("pixel art '" + std::string(name) + "' line " + std::to_string(line_no) +
-                      " column " + std::to_string(col + 1) + ": unknown palette character '" +
-                      std::string(1, ch) + "', drawn transparent");
+          log_warning("pixel art '" + std::string(name) + "' line " + std::to_string(line_no) + " column " +
+                      std::to_string(col + 1) + ": unknown palette character '" + std::string(1, ch) +
+                      "', drawn transparent");
         }
         row.push_back({});
         continue;
@@ -170,8 +168,7 @@ PixelArtResult parse_pixel_art(std::string_view text, const Palette& base, std::
       if (!ragged_logged) {
         ragged_logged = true;
         log_warning("pixel art '" + std::string(name) + "' frame " + std::to_string(fi) +
-                    ": rows or frames of unequal size, padded to " + std::to_string(w) + "x" +
-                    std::to_string(h));
+                    ": rows or frames of unequal size, padded to " + std::to_string(w) + "x" + std::to_string(h));
       }
     }
     result.frames.push_back(std::move(img));

@@ -1,9 +1,9 @@
 #include "content/png_write.hpp"
 
+#include <cstring>
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
-
-#include <cstring>
 
 #include "platform/core/log.hpp"
 

@@ -68,10 +68,11 @@ Clip creepy_creak(Rng& r) {
   Buf b = make(3.6f);
   const float f[] = {310.0f, 720.0f, 1350.0f, 2300.0f};
   const float g[] = {1.0f, 0.8f, 0.5f, 0.3f};
-  creak(b, samples_for(0.1f), samples_for(1.3f), r, 1.0f,
-        [](float t) { return 18.0f + 37.0f * hann(t, 1.3f); }, f, g, 4, 11.0f);
-  creak(b, samples_for(1.8f), samples_for(0.9f), r, 0.7f,
-        [](float t) { return 40.0f - 22.0f * t; }, f, g, 4, 11.0f);
+  creak(
+      b, samples_for(0.1f), samples_for(1.3f), r, 1.0f, [](float t) { return 18.0f + 37.0f * hann(t, 1.3f); }, f, g, 4,
+      11.0f);
+  creak(
+      b, samples_for(1.8f), samples_for(0.9f), r, 0.7f, [](float t) { return 40.0f - 22.0f * t; }, f, g, 4, 11.0f);
   add_reverb(b, 0.35f, 0.75f, 0.5f);
   return {std::move(b), false, 0.55f};
 }
@@ -193,8 +194,7 @@ Clip glitch_music(Rng& r) {
     float f = note_hz(arp[s]);
     float g = (s % 4 == 0) ? 0.55f : 0.4f;
     // A small bell: the fundamental rings on, the clangy upper partials die within 0.6 s.
-    Ring p0(f, 0.35f, g), p1(f * 2.5f, 0.12f, 0.4f * g), p2(f * 4.5f, 0.1f, 0.3f * g),
-        p3(f * 6.0f, 0.06f, 0.12f * g);
+    Ring p0(f, 0.35f, g), p1(f * 2.5f, 0.12f, 0.4f * g), p2(f * 4.5f, 0.1f, 0.3f * g), p3(f * 6.0f, 0.06f, 0.12f * g);
     const int n = samples_for(1.4f), bright = samples_for(0.6f), tail = samples_for(0.2f);
     for (int i = 0; i < n; ++i) {
       float v = p0.next();
@@ -304,8 +304,7 @@ Clip wind_loop(Rng& r) {
   float gust = 0.0f;
   for (int i = 0; i < int(b.size()); ++i) {
     if (i % 32 == 0) {  // the slow curves, at control rate (the phases advance 32 samples)
-      float a = l1.next(0.1f * 32.0f), c = l2.next(0.3f * 32.0f), d = l3.next(0.2f * 32.0f),
-            w = l4.next(0.5f * 32.0f);
+      float a = l1.next(0.1f * 32.0f), c = l2.next(0.3f * 32.0f), d = l3.next(0.2f * 32.0f), w = l4.next(0.5f * 32.0f);
       gust = std::clamp(0.5f + 0.3f * a + 0.15f * c + 0.1f * d, 0.0f, 1.0f);
       band.bandpass(380.0f + 260.0f * gust, 0.9f);
       whistle.bandpass(1100.0f + 300.0f * (0.5f + 0.5f * d) + 40.0f * w, 7.0f);
@@ -331,10 +330,10 @@ Clip happy_birthday(Rng& r) {
     float beats;
   };
   // G G A G C B | G G A G D C | G G G E C B A | F F E C D C  (C major, from G5)
-  const Note tune[] = {{79, 0.75f}, {79, 0.25f}, {81, 1}, {79, 1}, {84, 1}, {83, 2},
-                       {79, 0.75f}, {79, 0.25f}, {81, 1}, {79, 1}, {86, 1}, {84, 2},
-                       {79, 0.75f}, {79, 0.25f}, {91, 1}, {88, 1}, {84, 1}, {83, 1}, {81, 2},
-                       {89, 0.75f}, {89, 0.25f}, {88, 1}, {84, 1}, {86, 1}, {84, 3}};
+  const Note tune[] = {{79, 0.75f}, {79, 0.25f}, {81, 1}, {79, 1}, {84, 1}, {83, 2},     {79, 0.75f},
+                       {79, 0.25f}, {81, 1},     {79, 1}, {86, 1}, {84, 2}, {79, 0.75f}, {79, 0.25f},
+                       {91, 1},     {88, 1},     {84, 1}, {83, 1}, {81, 2}, {89, 0.75f}, {89, 0.25f},
+                       {88, 1},     {84, 1},     {86, 1}, {84, 3}};
   // Bass on the bars (beat, note): C, G, G, C, C, F, C/G, C.
   const Note bass[] = {{60, 1}, {55, 4}, {55, 7}, {60, 10}, {60, 13}, {53, 16}, {60, 20}, {55, 22}, {60, 23}};
   const float beat_s = 0.56f;

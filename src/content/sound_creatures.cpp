@@ -55,8 +55,7 @@ Clip footstep_rain(Rng& r) {
     int drops = int(70.0f * float(bed.size()) / float(kRate));
     for (int k = 0; k < drops; ++k) {
       int at = int(r.uniform() * float(bed.size()));
-      tick(bed, at, r, r.range(0.03f, 0.14f), r.range(2500.0f, 8000.0f), r.range(2.0f, 6.0f),
-           r.range(0.001f, 0.003f));
+      tick(bed, at, r, r.range(0.03f, 0.14f), r.range(2500.0f, 8000.0f), r.range(2.0f, 6.0f), r.range(0.001f, 0.003f));
     }
   }
   crossfade_loop(bed, body, xf, true);
@@ -77,8 +76,7 @@ Clip footstep_rain(Rng& r) {
       steps[std::size_t(at + i)] += 0.9f * g * e * bp.run(r.noise());
     }
     for (int j = 0; j < 5; ++j)
-      tick(steps, at + samples_for(r.range(0.03f, 0.2f)), r, 0.12f * g, r.range(1800.0f, 4000.0f),
-           4.0f, 0.004f);
+      tick(steps, at + samples_for(r.range(0.03f, 0.2f)), r, 0.12f * g, r.range(1800.0f, 4000.0f), 4.0f, 0.004f);
   }
   fold_loop(steps, body);
   for (int i = 0; i < body; ++i) bed[std::size_t(i)] += steps[std::size_t(i)];
@@ -258,8 +256,8 @@ void giant_step(Buf& b, int at, Rng& r, float gain) {
   thump(b, at, r, 0.8f * gain, 95.0f, 0.3f);
   noise_burst(b, at, r, 0.35f * gain, 120.0f, 700.0f, 0.004f, 0.05f);
   for (int k = 0; k < 6; ++k)
-    tick(b, at + samples_for(r.range(0.03f, 0.35f)), r, gain * r.range(0.04f, 0.12f),
-         r.range(900.0f, 3000.0f), 3.0f, 0.004f);
+    tick(b, at + samples_for(r.range(0.03f, 0.35f)), r, gain * r.range(0.04f, 0.12f), r.range(900.0f, 3000.0f), 3.0f,
+         0.004f);
 }
 }  // namespace
 
@@ -295,8 +293,8 @@ Clip giant_stomp(Rng& r) {
   thump(b, 0, r, 1.0f, 150.0f, 0.3f);
   for (int k = 0; k < 14; ++k) {
     float u = r.uniform();
-    tick(b, samples_for(0.02f + 0.7f * u * u), r, r.range(0.05f, 0.2f) * (1.0f - 0.7f * u),
-         r.range(700.0f, 3500.0f), 3.0f, r.range(0.003f, 0.008f));
+    tick(b, samples_for(0.02f + 0.7f * u * u), r, r.range(0.05f, 0.2f) * (1.0f - 0.7f * u), r.range(700.0f, 3500.0f),
+         3.0f, r.range(0.003f, 0.008f));
   }
   add_reverb(b, 0.35f, 0.8f, 0.45f);
   return {std::move(b), false, 0.9f};
@@ -309,8 +307,7 @@ Clip spider_sound(Rng& r) {
   float t = 0.01f;
   while (t < 2.95f) {
     float density = 30.0f + 30.0f * (0.5f + 0.5f * sin_turns(t * 1.3f));
-    tick(b, samples_for(t), r, r.range(0.25f, 1.0f), r.range(2500.0f, 6500.0f), 4.0f,
-         r.range(0.0012f, 0.003f));
+    tick(b, samples_for(t), r, r.range(0.25f, 1.0f), r.range(2500.0f, 6500.0f), 4.0f, r.range(0.0012f, 0.003f));
     if (r.chance(0.3f))
       tick(b, samples_for(t + 0.006f), r, r.range(0.2f, 0.6f), r.range(2500.0f, 6500.0f), 4.0f, 0.002f);
     t += r.range(0.3f, 1.7f) / density;

@@ -84,8 +84,7 @@ void leaf_step(Buf& b, int at, Rng& r, float gain) {
     float u = r.uniform();
     float t = 0.004f + 0.17f * u * u;  // most crackles early in the roll
     float a = gain * r.range(0.12f, 0.45f) * (1.0f - 0.6f * u);
-    tick(b, at + samples_for(t), r, a, r.range(1400.0f, 5200.0f), r.range(1.2f, 3.0f),
-         r.range(0.0015f, 0.005f));
+    tick(b, at + samples_for(t), r, a, r.range(1400.0f, 5200.0f), r.range(1.2f, 3.0f), r.range(0.0015f, 0.005f));
   }
   noise_burst(b, at + samples_for(0.01f), r, 0.12f * gain, 1800.0f, 6500.0f, 0.03f, 0.05f);
 }
@@ -102,8 +101,8 @@ void breath(Buf& b, int at, Rng& r, float gain, float len, float f1, float f2, f
   });
 }
 
-void creak(Buf& b, int at, int n, Rng& r, float gain, float (*rate_hz)(float), const float* freqs,
-           const float* gains, int bands, float q) {
+void creak(Buf& b, int at, int n, Rng& r, float gain, float (*rate_hz)(float), const float* freqs, const float* gains,
+           int bands, float q) {
   bands = std::clamp(bands, 0, 6);
   Biquad res[6];
   for (int k = 0; k < bands; ++k) res[k].bandpass(freqs[k], q);

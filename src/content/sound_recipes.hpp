@@ -32,8 +32,8 @@ void breath(Buf& b, int at, Rng& r, float gain, float len, float f1, float f2, f
 
 // Stick-slip friction (creaking wood, strained bark): an impulse train at rate_hz(t) through
 // `bands` resonators (at most 6), under a Hann window of n samples.
-void creak(Buf& b, int at, int n, Rng& r, float gain, float (*rate_hz)(float), const float* freqs,
-           const float* gains, int bands, float q);
+void creak(Buf& b, int at, int n, Rng& r, float gain, float (*rate_hz)(float), const float* freqs, const float* gains,
+           int bands, float q);
 
 // ---- recipes ----
 Clip footstep_forest(Rng& r);

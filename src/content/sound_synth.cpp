@@ -55,9 +55,16 @@ void Reverb::process(const float* in, float* out, std::size_t n, float wet) {
     v = d - v;
     if (out) out[i] += wet * v;
   }
-  comb_pos_[0] = p0; comb_pos_[1] = p1; comb_pos_[2] = p2; comb_pos_[3] = p3;
-  ap_pos_[0] = q0; ap_pos_[1] = q1;
-  store_[0] = s0; store_[1] = s1; store_[2] = s2; store_[3] = s3;
+  comb_pos_[0] = p0;
+  comb_pos_[1] = p1;
+  comb_pos_[2] = p2;
+  comb_pos_[3] = p3;
+  ap_pos_[0] = q0;
+  ap_pos_[1] = q1;
+  store_[0] = s0;
+  store_[1] = s1;
+  store_[2] = s2;
+  store_[3] = s3;
 }
 
 void add_reverb(Buf& b, float wet, float size, float damp) {

@@ -65,8 +65,8 @@ inline float frac(float x) {
 
 // sin(2*pi*turns) for |turns| < 2^31; 9th-order polynomial after range reduction (error ~1e-5).
 inline float sin_turns(float turns) {
-  float p = frac(turns);  // [0, 1)
-  float x = p < 0.5f ? p : p - 1.0f;    // [-0.5, 0.5)
+  float p = frac(turns);              // [0, 1)
+  float x = p < 0.5f ? p : p - 1.0f;  // [-0.5, 0.5)
   if (x > 0.25f) {
     x = 0.5f - x;
   } else if (x < -0.25f) {
@@ -162,13 +162,21 @@ struct Biquad {
     float alpha = sw / (2.0f * (q < 0.05f ? 0.05f : q));
     float a0 = 1.0f + alpha;
     if (kind == 0) {
-      b0 = (1.0f - cw) * 0.5f; b1 = 1.0f - cw; b2 = b0;
+      b0 = (1.0f - cw) * 0.5f;
+      b1 = 1.0f - cw;
+      b2 = b0;
     } else if (kind == 1) {
-      b0 = (1.0f + cw) * 0.5f; b1 = -(1.0f + cw); b2 = b0;
+      b0 = (1.0f + cw) * 0.5f;
+      b1 = -(1.0f + cw);
+      b2 = b0;
     } else {
-      b0 = alpha; b1 = 0.0f; b2 = -alpha;
+      b0 = alpha;
+      b1 = 0.0f;
+      b2 = -alpha;
     }
-    b0 /= a0; b1 /= a0; b2 /= a0;
+    b0 /= a0;
+    b1 /= a0;
+    b2 /= a0;
     a1 = -2.0f * cw / a0;
     a2 = (1.0f - alpha) / a0;
   }

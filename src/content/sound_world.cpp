@@ -19,7 +19,8 @@ Clip totem_shatter(Rng& r) {
   {
     const float f[] = {310.0f, 720.0f, 1350.0f};
     const float g[] = {1.0f, 0.7f, 0.4f};
-    creak(b, 0, samples_for(0.36f), r, 8.0f, [](float t) { return 14.0f + 60.0f * t; }, f, g, 3, 9.0f);
+    creak(
+        b, 0, samples_for(0.36f), r, 8.0f, [](float t) { return 14.0f + 60.0f * t; }, f, g, 3, 9.0f);
   }
   const int hit = samples_for(0.36f);
   noise_burst(b, hit, r, 1.0f, 500.0f, 12000.0f, 0.0005f, 0.015f);
@@ -27,12 +28,11 @@ Clip totem_shatter(Rng& r) {
   // Splinters of wood and chips of stone, thinning out.
   for (int k = 0; k < 16; ++k) {
     float u = r.uniform();
-    tick(b, hit + samples_for(0.34f * u * u), r, r.range(0.2f, 0.7f) * (1.0f - 0.6f * u),
-         r.range(1000.0f, 5000.0f), r.range(6.0f, 10.0f), r.range(0.006f, 0.02f));
+    tick(b, hit + samples_for(0.34f * u * u), r, r.range(0.2f, 0.7f) * (1.0f - 0.6f * u), r.range(1000.0f, 5000.0f),
+         r.range(6.0f, 10.0f), r.range(0.006f, 0.02f));
   }
   for (int k = 0; k < 8; ++k)
-    tick(b, hit + samples_for(r.range(0.15f, 1.0f)), r, r.range(0.05f, 0.15f), r.range(1500.0f, 4500.0f),
-         5.0f, 0.005f);
+    tick(b, hit + samples_for(r.range(0.15f, 1.0f)), r, r.range(0.05f, 0.15f), r.range(1500.0f, 4500.0f), 5.0f, 0.005f);
   // The ring of whatever lived in it: cold, inharmonic, slowly beating.
   {
     const float part[] = {392.0f, 588.7f, 933.0f, 1404.0f, 2117.0f};

@@ -11,9 +11,9 @@
 #include "platform/core/text_asset.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render_components.hpp"
+#include "play/game_settings.hpp"
 #include "progression/fade_class.hpp"
 #include "progression/shop.hpp"
-#include "play/game_settings.hpp"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <utility>
 
+#include "common/keys.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
 #include "platform/core/scene.hpp"
-#include "common/keys.hpp"
 
 namespace {
 constexpr const char* kZoneTemplate = "EventCol";

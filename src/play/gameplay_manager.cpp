@@ -13,13 +13,13 @@
 #include "platform/core/time.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render_components.hpp"
+#include "play/game_settings.hpp"
 #include "play/movement.hpp"
 #include "play/sprint.hpp"
 #include "world/dog.hpp"
 #include "world/dog_spawner.hpp"
 #include "world/golem.hpp"
 #include "world/render.hpp"
-#include "play/game_settings.hpp"
 
 namespace {
 constexpr float kRespawnDelay = 0.2f;     // real seconds: the revive runs at time scale 0

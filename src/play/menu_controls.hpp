@@ -1,10 +1,10 @@
 #pragma once
 // The menu's column of buttons: the shown ones are stacked from the top without gaps (the
-// continue button comes and goes). And the menu without a mouse: Up/Down or W/S (the pad's d-pad) move a visible focus between the menu's
-// buttons (hidden or switched-off ones are skipped), Enter or Space (the pad's A) presses the focused one; a mouse moving over a
-// button focuses it too. The menu leaves once: after the first press that changes scene, every later press is refused,
-// so a second click during the fade cannot undo the first (a "Continue" followed by a "New game" would wipe the stored
-// night).
+// continue button comes and goes). And the menu without a mouse: Up/Down or W/S (the pad's d-pad) move a visible focus
+// between the menu's buttons (hidden or switched-off ones are skipped), Enter or Space (the pad's A) presses the
+// focused one; a mouse moving over a button focuses it too. The menu leaves once: after the first press that changes
+// scene, every later press is refused, so a second click during the fade cannot undo the first (a "Continue" followed
+// by a "New game" would wipe the stored night).
 #include <functional>
 #include <vector>
 

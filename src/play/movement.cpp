@@ -11,12 +11,12 @@
 #include "platform/core/random.hpp"
 #include "platform/core/scene_fade.hpp"
 #include "platform/core/time.hpp"
+#include "play/game_settings.hpp"
 #include "play/load_game.hpp"
 #include "progression/fade_class.hpp"
 #include "progression/revive_manager.hpp"
 #include "progression/systems.hpp"
 #include "world/look_at.hpp"
-#include "play/game_settings.hpp"
 
 namespace {
 
@@ -105,17 +105,12 @@ void movement::fixed_update() {
     case State::Move:
     case State::Menu:
       move();
-      if (rb)
-        rb->move_position(rb->position() + movementVector * speed * dt);
-      else
-        transform().translate(tw::Vec3(movementVector * speed * dt));
+      if (rb) rb->move_position(rb->position() + movementVector * speed * dt);
+      else transform().translate(tw::Vec3(movementVector * speed * dt));
       break;
-    case State::Death:
-      DeathStep();
-      break;
+    case State::Death: DeathStep(); break;
     case State::Attack:
-    case State::Freezed:
-      break;
+    case State::Freezed: break;
     case State::Poem: {
       float h = 0, v = 0;
       if (dynamicJ) {
@@ -135,14 +130,10 @@ void movement::fixed_update() {
       }
       break;
     }
-    case State::End:
-      EndWalk();
-      break;
+    case State::End: EndWalk(); break;
     case State::KnockBack:
-      if (knockbackTimer <= 0)
-        EndKnockback();
-      else
-        knockbackTimer -= dt;
+      if (knockbackTimer <= 0) EndKnockback();
+      else knockbackTimer -= dt;
       break;
   }
 }
@@ -164,16 +155,12 @@ void movement::move() {
   setAnimMovement();
   SetDirection(movementVector);
   if (spriteR) {
-    if (movementVector.x < 0)
-      spriteR->flip_x = true;
-    else if (movementVector.x > 0)
-      spriteR->flip_x = false;
+    if (movementVector.x < 0) spriteR->flip_x = true;
+    else if (movementVector.x > 0) spriteR->flip_x = false;
   }
   if (audioS) {
-    if (movementVector.sqr_length() > 0)
-      audioS->unpause();
-    else
-      audioS->pause();
+    if (movementVector.sqr_length() > 0) audioS->unpause();
+    else audioS->pause();
   }
 }
 
@@ -213,12 +200,9 @@ void movement::SetDirection(tw::Vec2 /*v*/) {
 int movement::GetDirectionToInt(Direction dir) {
   if (dir != Direction::empty) return static_cast<int>(dir);
   Direction found = Direction::empty;
-  if (movementVector.y > 0.9f)
-    found = Direction::North;
-  else if (movementVector.x < -0.9f || movementVector.x > 0.9f)
-    found = Direction::WestOrEast;
-  else if (movementVector.y < -0.9f)
-    found = Direction::South;
+  if (movementVector.y > 0.9f) found = Direction::North;
+  else if (movementVector.x < -0.9f || movementVector.x > 0.9f) found = Direction::WestOrEast;
+  else if (movementVector.y < -0.9f) found = Direction::South;
   // A diagonal (about 0.707 per axis) finds nothing and keeps the last facing.
   if (found != Direction::empty) playerDirection = found;
   return static_cast<int>(found);
@@ -270,17 +254,10 @@ void movement::SetDirectionAxe() {
   if (!axe) return;
   switch (playerDirection) {
     // In the circle's own space north lies below and a flipped sprite faces +x.
-    case Direction::North:
-      axe->offset = {0, -1};
-      break;
-    case Direction::South:
-      axe->offset = {0, 1};
-      break;
-    case Direction::WestOrEast:
-      axe->offset = {(spriteR && spriteR->flip_x) ? 1.6f : -1.6f, 0};
-      break;
-    case Direction::empty:
-      break;
+    case Direction::North: axe->offset = {0, -1}; break;
+    case Direction::South: axe->offset = {0, 1}; break;
+    case Direction::WestOrEast: axe->offset = {(spriteR && spriteR->flip_x) ? 1.6f : -1.6f, 0}; break;
+    case Direction::empty: break;
   }
 }
 
@@ -292,8 +269,7 @@ tw::Sequence movement::cooldown(float dur) {
 
 tw::Sequence movement::attackClicked(float startPoint, float dur) {
   if (AttackAnim) {
-    tw::GameObject& swing =
-        scene().instantiate(*AttackAnim, transform().position(), tw::Vec3(0, 0, 0), &game_object());
+    tw::GameObject& swing = scene().instantiate(*AttackAnim, transform().position(), tw::Vec3(0, 0, 0), &game_object());
     scene().destroy(swing, 3.0f);
   }
   if (anim) {
@@ -449,9 +425,7 @@ void movement::DeathStep() {
   InitRevive();
 }
 
-ReviveManager* movement::FindReviveManager() const {
-  return get_component<ReviveManager>();
-}
+ReviveManager* movement::FindReviveManager() const { return get_component<ReviveManager>(); }
 
 void movement::InitRevive() {
   if (reviveAccepted) {
@@ -577,10 +551,8 @@ void movement::EndWalk() {
   if (tw::Vec2::distance(pos, knifePos) > 0.1f) {
     movementVector = (knifePos - pos).normalized();
     const tw::Vec2 next = pos + movementVector * speed * 0.5f * tw::time().delta_time();
-    if (rb)
-      rb->move_position(next);
-    else
-      transform().set_position(tw::Vec3(next.x, next.y, transform().position().z));
+    if (rb) rb->move_position(next);
+    else transform().set_position(tw::Vec3(next.x, next.y, transform().position().z));
     setAnimMovement();
     return;
   }

@@ -41,7 +41,7 @@ class movement : public tw::Component {
   tw::ClipRef rainFootsteps;
   tw::ClipRef happyBirthDay;
   tw::ClipRef stabSound;
-  tw::Ref<LookAt> arrow;  // the eye, told of every shattered totem
+  tw::Ref<LookAt> arrow;              // the eye, told of every shattered totem
   tw::Ref<tw::CircleCollider2D> axe;  // the weapon's trigger circle, on only in the hit window
   tw::Ref<tw::GameObject> heartBeat;
   tw::Ref<tw::AudioSource> heartBeatAudio;  // taken from heartBeat in "TheVoid"
@@ -76,7 +76,7 @@ class movement : public tw::Component {
   bool doOneTime = false;
   int currentLevel = 0;
   tw::Ref<tw::ShakeInducer> shakeInd;
-  bool isAttacking = false;  // the attack cooldown is running
+  bool isAttacking = false;         // the attack cooldown is running
   tw::Ref<tw::GameObject> knifeGO;  // written only here
   tw::Ref<tw::GameObject> AttackAnim;
   tw::Vec2 knifePos;
@@ -151,6 +151,6 @@ class movement : public tw::Component {
 
   tw::Sequence DestroyFootstepsLater(float delay);
 
-  bool stabStarted_ = false;  // the final stab runs once, whatever the animation holds
+  bool stabStarted_ = false;                    // the final stab runs once, whatever the animation holds
   std::uint64_t poemOpenedFrame_ = UINT64_MAX;  // touches of this frame do not close the poem
 };

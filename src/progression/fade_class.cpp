@@ -36,8 +36,8 @@ tw::Sequence fadeClass::FadeLight::StartFade(tw::Ref<tw::Light2D> light2D, float
   }
 }
 
-tw::Sequence fadeClass::FadeSprite::StartFade(tw::Ref<tw::SpriteRenderer> sprite, float duration,
-                                              tw::Color targetColor, bool unscaledTime) {
+tw::Sequence fadeClass::FadeSprite::StartFade(tw::Ref<tw::SpriteRenderer> sprite, float duration, tw::Color targetColor,
+                                              bool unscaledTime) {
   if (!sprite) co_return;
   float elapsed = 0;
   const tw::Color start = sprite->color;

@@ -8,8 +8,8 @@
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
 #include "platform/core/scene.hpp"
-#include "progression/systems.hpp"
 #include "play/game_settings.hpp"
+#include "progression/systems.hpp"
 
 namespace {
 

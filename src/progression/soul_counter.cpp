@@ -116,8 +116,8 @@ void SoulCounter::update() {
   // touch's first frame speeds up; a held one uses up the remaining count.
   const tw::Input& in = tw::input();
   const bool touched = in.touch_count() > 0;
-  if (iter <= 2 && (touched || in.mouse_button_down() || in.key_down(tw::Key::Space) ||
-                    in.pad_button_down(tw::PadButton::A))) {
+  if (iter <= 2 &&
+      (touched || in.mouse_button_down() || in.key_down(tw::Key::Space) || in.pad_button_down(tw::PadButton::A))) {
     ++iter;
     if (!touched || in.touches().front().phase == tw::TouchPhase::Began) {
       c = (c + 1) * (c + 1);

@@ -1,11 +1,11 @@
 #include "scenes/day_status_scene.hpp"
 
 #include "common/scene_names.hpp"
+#include "content/assets.hpp"
 #include "home/ad_manager.hpp"
 #include "home/ads_init.hpp"
 #include "home/day_status.hpp"
 #include "home/options.hpp"
-#include "content/assets.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"

@@ -62,13 +62,13 @@
 #include "play/gameplay_manager.hpp"
 #include "play/movement.hpp"
 #include "play/night_controls.hpp"
+#include "play/pause_menu.hpp"
 #include "play/sprint.hpp"
 #include "scenes/forest_builder.hpp"
 #include "scenes/gameplay_parts.hpp"
-#include "play/pause_menu.hpp"
-#include "scenes/pause_screen.hpp"
 #include "scenes/giant_actor.hpp"
 #include "scenes/night_effects.hpp"
+#include "scenes/pause_screen.hpp"
 #include "scenes/player_actor.hpp"
 #include "scenes/revive_bindings.hpp"
 #include "scenes/scene_kit.hpp"
@@ -425,8 +425,8 @@ void build_night(tw::Scene& s, const tw::content::ForestMap& map) {
 
   PauseMenu& pause = build_pause_screen(s, *n.controller, *hud.revive);
   auto& sizer = controls.add_component<TouchSizer>();
-  for (tw::GameObject* c : {&hud.attack->game_object(), &hud.eye->game_object(), &hud.revive->game_object(),
-                            pause.pauseButton.get()})
+  for (tw::GameObject* c :
+       {&hud.attack->game_object(), &hud.eye->game_object(), &hud.revive->game_object(), pause.pauseButton.get()})
     if (c) sizer.controls.emplace_back(c);
 }
 

@@ -140,9 +140,9 @@ SettingsScreen& build_settings_panel(tw::Scene& s, tw::GameObject& canvas) {
   pageScreen.column = &pageColumn;
   pageColumn.focusFrame = &pageFrame;
   tw::Ref<SettingsScreen> pageRef = &pageScreen;
-  const SettingKind access[] = {SettingKind::ReduceFlashing, SettingKind::ShakeStrength, SettingKind::JumpScares,
-                                SettingKind::Captions,       SettingKind::Brightness,    SettingKind::ContentNote,
-                                SettingKind::Back};
+  const SettingKind access[] = {
+      SettingKind::ReduceFlashing, SettingKind::ShakeStrength, SettingKind::JumpScares, SettingKind::Captions,
+      SettingKind::Brightness,     SettingKind::ContentNote,   SettingKind::Back};
   i = 0;
   for (SettingKind k : access) {
     std::string name = "Access" + std::to_string(i);

@@ -10,11 +10,11 @@
 class PlaceholderScene : public tw::Component {
   TW_COMPONENT(PlaceholderScene)
  public:
-  std::string message;   // shown and logged when the scene starts
-  std::string next;      // where it goes
-  float delay = 3.0f;    // real seconds before it goes (when not waiting for input)
+  std::string message;        // shown and logged when the scene starts
+  std::string next;           // where it goes
+  float delay = 3.0f;         // real seconds before it goes (when not waiting for input)
   bool waitForInput = false;  // a key, click or tap moves on instead of the delay
-  bool done = false;     // it has asked for the next scene
+  bool done = false;          // it has asked for the next scene
 
   void start() override;
   void update() override;

@@ -32,7 +32,7 @@ namespace {
 // --- The void's authored values ----------------------------------------------------------------
 
 constexpr float kViewHalfHeight = 5.0f;
-constexpr float kCameraDamp = 3.0f;  // the camera trails the player a little
+constexpr float kCameraDamp = 3.0f;   // the camera trails the player a little
 constexpr float kCameraAhead = 1.5f;  // and looks ahead of it, towards the knife
 constexpr float kAmbient = 0.05f;
 // The player starts below the knife, far enough that the walk up is a moment of its own.

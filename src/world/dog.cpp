@@ -11,10 +11,10 @@
 #include "platform/core/scene.hpp"
 #include "platform/core/time.hpp"
 #include "platform/effects/shake.hpp"
+#include "play/game_settings.hpp"
 #include "play/movement.hpp"
 #include "progression/fade_class.hpp"
 #include "world/blood_splatter.hpp"
-#include "play/game_settings.hpp"
 
 namespace {
 constexpr float kDetourOffset = 20.0f;  // the waypoint sits this far up and right of the target

@@ -4,9 +4,9 @@
 #include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/render/render_components.hpp"
+#include "play/game_settings.hpp"
 #include "play/movement.hpp"
 #include "progression/fade_class.hpp"
-#include "play/game_settings.hpp"
 
 void totem::awake() {
   // Placed already shattered: jump to the shattered look instead of playing up to it.

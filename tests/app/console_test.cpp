@@ -407,4 +407,3 @@ TEST_F(ConsoleFixture, PrefReloadDropsWhatWasNotSaved) {
   std::remove((path + ".lock").c_str());
   rmdir(dir);
 }
-

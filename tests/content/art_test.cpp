@@ -1,5 +1,5 @@
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
+#include "content/art.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +11,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "content/art.hpp"
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
 #include "content/pixel_format.hpp"
 #include "platform/core/log.hpp"
 
@@ -19,9 +21,7 @@ using namespace tw::content;
 
 namespace {
 
-std::filesystem::path golden_path() {
-  return std::filesystem::path(__FILE__).parent_path() / "art_hashes.txt";
-}
+std::filesystem::path golden_path() { return std::filesystem::path(__FILE__).parent_path() / "art_hashes.txt"; }
 
 std::string hex(std::uint64_t v) {
   std::ostringstream s;
@@ -44,9 +44,7 @@ bool has_warning_containing(const std::string& text) {
   return false;
 }
 
-double srgb_to_linear(double c) {
-  return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
+double srgb_to_linear(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 
 // Relative luminance of an overlay pixel composited over `under` (grey level 0..1).
 double composited_luminance(const Image& img, int x, int y, double under) {
@@ -116,26 +114,76 @@ TEST(Art, GenerationIsDeterministicAndMatchesGolden) {
     if (!l.empty()) golden.push_back(l);
   // Report the first few differences by name: far more useful than one big mismatch.
   std::vector<std::string> diffs;
-  std::set_symmetric_difference(lines.begin(), lines.end(), golden.begin(), golden.end(),
-                                std::back_inserter(diffs));
+  std::set_symmetric_difference(lines.begin(), lines.end(), golden.begin(), golden.end(), std::back_inserter(diffs));
   diffs.resize(std::min<std::size_t>(diffs.size(), 8));
   EXPECT_EQ(lines.size(), golden.size());
   EXPECT_TRUE(diffs.empty()) << "changed: " << ::testing::PrintToString(diffs);
 }
 
 TEST(Art, EveryRequiredSpriteExistsWithEqualFrames) {
-  const char* required[] = {
-      "player_south_walk", "player_north_walk", "player_side_walk", "player_south_idle",
-      "player_north_idle", "player_side_idle", "player_attack_south", "player_attack_north",
-      "player_attack_side", "player_death", "player_knife", "swing_fx", "dog_run", "dog_attack",
-      "dog_stunned", "dog_death", "giant_walk", "giant_attack", "giant_cone", "spider_sleep",
-      "spider_crawl", "spider_scare", "totem_intact", "totem_glow", "totem_shattered", "trap_idle",
-      "trap_pressed", "cannon_idle", "cannon_fired", "bullet", "eye_seek", "eye_found", "eye_blank",
-      "crow_fly", "blood_0", "blood_1", "blood_2", "blood_3", "tree_0", "tree_1", "tree_2",
-      "bush_0", "bush_1", "rock_0", "rock_1", "ground_0", "ground_1", "glitch", "light_cookie",
-      "hud_attack", "hud_eye", "hud_sprint", "joystick_base", "joystick_knob", "bar_frame",
-      "bar_fill", "button", "revive_button", "white", "soul_small", "reward_mist", "firework_spark",
-      "firework_burst"};
+  const char* required[] = {"player_south_walk",
+                            "player_north_walk",
+                            "player_side_walk",
+                            "player_south_idle",
+                            "player_north_idle",
+                            "player_side_idle",
+                            "player_attack_south",
+                            "player_attack_north",
+                            "player_attack_side",
+                            "player_death",
+                            "player_knife",
+                            "swing_fx",
+                            "dog_run",
+                            "dog_attack",
+                            "dog_stunned",
+                            "dog_death",
+                            "giant_walk",
+                            "giant_attack",
+                            "giant_cone",
+                            "spider_sleep",
+                            "spider_crawl",
+                            "spider_scare",
+                            "totem_intact",
+                            "totem_glow",
+                            "totem_shattered",
+                            "trap_idle",
+                            "trap_pressed",
+                            "cannon_idle",
+                            "cannon_fired",
+                            "bullet",
+                            "eye_seek",
+                            "eye_found",
+                            "eye_blank",
+                            "crow_fly",
+                            "blood_0",
+                            "blood_1",
+                            "blood_2",
+                            "blood_3",
+                            "tree_0",
+                            "tree_1",
+                            "tree_2",
+                            "bush_0",
+                            "bush_1",
+                            "rock_0",
+                            "rock_1",
+                            "ground_0",
+                            "ground_1",
+                            "glitch",
+                            "light_cookie",
+                            "hud_attack",
+                            "hud_eye",
+                            "hud_sprint",
+                            "joystick_base",
+                            "joystick_knob",
+                            "bar_frame",
+                            "bar_fill",
+                            "button",
+                            "revive_button",
+                            "white",
+                            "soul_small",
+                            "reward_mist",
+                            "firework_spark",
+                            "firework_burst"};
   for (const char* name : required) {
     SCOPED_TRACE(name);
     const SpriteArt* art = find_art(name);
@@ -174,8 +222,7 @@ TEST(Art, EveryRequiredSpriteExistsWithEqualFrames) {
 TEST(Art, BuiltInTextArtParsesCleanly) {
   tw::log_clear();
   generate_night_art();
-  for (const auto& line : tw::log_lines())
-    EXPECT_EQ(line.text.find("pixel art"), std::string::npos) << line.text;
+  for (const auto& line : tw::log_lines()) EXPECT_EQ(line.text.find("pixel art"), std::string::npos) << line.text;
 }
 
 TEST(PixelFormat, ParsesPaletteFramesAndTransparency) {
@@ -263,7 +310,8 @@ TEST(Art, AnimatedEffectsDoNotFlash) {
         const Image& a = art.frames[i];
         const Image& b = art.frames[(i + 1) % art.frames.size()];
         int hw = a.w / 2, hh = a.h / 2;
-        const int regions[5][4] = {{0, 0, a.w, a.h}, {0, 0, hw, hh}, {hw, 0, a.w, hh}, {0, hh, hw, a.h}, {hw, hh, a.w, a.h}};
+        const int regions[5][4] = {
+            {0, 0, a.w, a.h}, {0, 0, hw, hh}, {hw, 0, a.w, hh}, {0, hh, hw, a.h}, {hw, hh, a.w, a.h}};
         for (const auto& r : regions) {
           double la = mean_luminance(a, r[0], r[1], r[2], r[3], under);
           double lb = mean_luminance(b, r[0], r[1], r[2], r[3], under);
@@ -315,7 +363,8 @@ TEST(Art, GroundTilesJoinSeamlessly) {
     double sum = 0.0;
     for (int y = 0; y < a.h; ++y)
       for (int c = 0; c < 3; ++c)
-        sum += std::abs(int(a.rgba[(std::size_t(y) * a.w + xa) * 4 + c]) - int(b.rgba[(std::size_t(y) * b.w + xb) * 4 + c]));
+        sum += std::abs(int(a.rgba[(std::size_t(y) * a.w + xa) * 4 + c]) -
+                        int(b.rgba[(std::size_t(y) * b.w + xb) * 4 + c]));
     return sum / a.h;
   };
   for (int i = 0; i < 4; ++i)

@@ -1,3 +1,5 @@
+#include "content/sound.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,16 +12,13 @@
 #include <set>
 #include <sstream>
 
-#include "content/sound.hpp"
 #include "platform/core/log.hpp"
 
 using namespace tw::content;
 
 namespace {
 
-std::filesystem::path golden_path() {
-  return std::filesystem::path(__FILE__).parent_path() / "sound_hashes.txt";
-}
+std::filesystem::path golden_path() { return std::filesystem::path(__FILE__).parent_path() / "sound_hashes.txt"; }
 
 bool logged(const std::string& part) {
   for (const tw::LogLine& l : tw::log_lines())
@@ -60,13 +59,13 @@ bool seam_is_smooth(const Sound& s, float* step = nullptr, float* neighbourhood 
 }
 
 const char* const kLoops[] = {"footstep_forest", "footstep_rain", "dog_run",      "giant_walk",
-                              "bullet_fly",      "heartbeat",     "glitch_music", "wind_loop", "shop_idle",
-                              "soul_chorus",     "firework_hiss"};
+                              "bullet_fly",      "heartbeat",     "glitch_music", "wind_loop",
+                              "shop_idle",       "soul_chorus",   "firework_hiss"};
 const char* const kOneShots[] = {
-    "swing",    "dog_bite",  "dog_death", "giant_stomp", "totem_shatter", "trap_click",     "cannon_shot",
-    "spider_sound", "spider_scare", "death", "creepy_0", "creepy_1",      "creepy_2",       "creepy_3",
-    "creepy_4", "creepy_5", "crows",    "eye_use",   "revive_tick", "ui_click",  "typing",        "happy_birthday", "stab",
-    "shop_buy", "shop_no_money", "shop_exit", "soul_collect", "firework_bang"};
+    "swing",          "dog_bite",     "dog_death", "giant_stomp",   "totem_shatter", "trap_click",   "cannon_shot",
+    "spider_sound",   "spider_scare", "death",     "creepy_0",      "creepy_1",      "creepy_2",     "creepy_3",
+    "creepy_4",       "creepy_5",     "crows",     "eye_use",       "revive_tick",   "ui_click",     "typing",
+    "happy_birthday", "stab",         "shop_buy",  "shop_no_money", "shop_exit",     "soul_collect", "firework_bang"};
 
 }  // namespace
 
@@ -129,8 +128,7 @@ TEST(NightSounds, LoopsMeetThemselvesWithoutAClick) {
   for (const char* name : kLoops) {
     const Sound& s = *find_sound(name);
     float step = 0, near = 0;
-    EXPECT_TRUE(seam_is_smooth(s, &step, &near)) << name << ": seam step " << step
-                                                 << ", largest step near it " << near;
+    EXPECT_TRUE(seam_is_smooth(s, &step, &near)) << name << ": seam step " << step << ", largest step near it " << near;
   }
   // The check itself catches a real click: a tone cut off mid-cycle.
   Sound cut;
@@ -209,8 +207,7 @@ TEST(NightSounds, GenerationIsDeterministicAndMatchesTheGoldenTable) {
     if (!l.empty()) golden.push_back(l);
   std::sort(golden.begin(), golden.end());
   std::vector<std::string> diff;
-  std::set_symmetric_difference(lines.begin(), lines.end(), golden.begin(), golden.end(),
-                                std::back_inserter(diff));
+  std::set_symmetric_difference(lines.begin(), lines.end(), golden.begin(), golden.end(), std::back_inserter(diff));
   for (const auto& d : diff) ADD_FAILURE() << "changed or missing: " << d;
 }
 
@@ -231,11 +228,11 @@ TEST(WavWrite, WritesMono16BitPcmAndRefusesWhatItCannotWrite) {
   EXPECT_EQ(std::string(f.begin(), f.begin() + 4), "RIFF");
   EXPECT_EQ(u32(4), f.size() - 8);
   EXPECT_EQ(std::string(f.begin() + 8, f.begin() + 16), "WAVEfmt ");
-  EXPECT_EQ(i16(20), 1);        // PCM
-  EXPECT_EQ(i16(22), 1);        // mono
-  EXPECT_EQ(u32(24), 22050u);   // rate
-  EXPECT_EQ(u32(28), 44100u);   // bytes a second
-  EXPECT_EQ(i16(34), 16);       // bits
+  EXPECT_EQ(i16(20), 1);       // PCM
+  EXPECT_EQ(i16(22), 1);       // mono
+  EXPECT_EQ(u32(24), 22050u);  // rate
+  EXPECT_EQ(u32(28), 44100u);  // bytes a second
+  EXPECT_EQ(i16(34), 16);      // bits
   EXPECT_EQ(std::string(f.begin() + 36, f.begin() + 40), "data");
   EXPECT_EQ(u32(40), 2u * s.samples.size());
   // In range as is; out of range clipped; not a number as silence.

@@ -1,4 +1,6 @@
 // Souls, the stored night and the scene changes around a night, on the real store and runtime.
+#include "progression/systems.hpp"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -6,17 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/anim/animator.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/files.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
 #include "platform/core/scene_fade.hpp"
-#include "platform/anim/animator.hpp"
 #include "platform/physics/physics.hpp"
 #include "play/load_game.hpp"
 #include "play/movement.hpp"
 #include "play/scene_changer.hpp"
-#include "progression/systems.hpp"
 #include "scenes/placeholder_scenes.hpp"
 
 namespace {
@@ -71,10 +72,14 @@ TEST(Reward, SinglePrecisionFloorOfDogsPlusFourPerNight) {
     int dogs, level, reward;
   };
   const Case cases[] = {
-      {0, 1, 4},   {7, 2, 15}, {5, 3, 17}, {4, 3, 16}, {0, 0, 0},
-      {-3, 0, -3},                     // not refused here; AddMoney refuses what is not positive
-      {16777217, 0, 16777216},         // float loses the last unit above 2^24
-      {16777215, 1, 16777220},         // 16777219 is not a float either; rounds to even
+      {0, 1, 4},
+      {7, 2, 15},
+      {5, 3, 17},
+      {4, 3, 16},
+      {0, 0, 0},
+      {-3, 0, -3},              // not refused here; AddMoney refuses what is not positive
+      {16777217, 0, 16777216},  // float loses the last unit above 2^24
+      {16777215, 1, 16777220},  // 16777219 is not a float either; rounds to even
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.dogs) + " dogs, night " + std::to_string(c.level));

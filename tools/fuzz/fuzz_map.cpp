@@ -48,8 +48,9 @@ void check_promises(const ForestMap& m) {
   check(finite(m.bounds.min) && finite(m.bounds.max), "bounds not finite");
   check(m.bounds.min.x < m.bounds.max.x && m.bounds.min.y < m.bounds.max.y, "bounds empty");
   for (const auto& t : m.trees)
-    check(inside(m, t.pos) && t.kind >= 0 && t.kind < tw::content::kTreeKinds && positive(t.radius) && positive(t.scale),
-          "bad tree");
+    check(
+        inside(m, t.pos) && t.kind >= 0 && t.kind < tw::content::kTreeKinds && positive(t.radius) && positive(t.scale),
+        "bad tree");
   for (const auto& b : m.bushes)
     check(inside(m, b.pos) && b.kind >= 0 && b.kind < tw::content::kBushKinds && positive(b.scale), "bad bush");
   for (const auto& r : m.rocks)
@@ -175,7 +176,8 @@ ForestMap edited_forest(Bytes in) {
         }
         break;
       case 7:  // many trees on one spot
-        for (int k = 0; k < int(a) * 4 && m.trees.size() < 3000; ++k) m.trees.push_back(m.trees.empty() ? tw::content::MapTree{} : m.trees[0]);
+        for (int k = 0; k < int(a) * 4 && m.trees.size() < 3000; ++k)
+          m.trees.push_back(m.trees.empty() ? tw::content::MapTree{} : m.trees[0]);
         break;
       case 8:  // a longer giant loop
         for (int k = 0; k < a % 16; ++k) {
@@ -186,7 +188,8 @@ ForestMap edited_forest(Bytes in) {
         }
         break;
       default:  // a marker or spawn point renamed
-        if (!m.spawn_points.empty()) m.spawn_points[a % m.spawn_points.size()].name = std::string(1 + b % 3, char('a' + a % 26));
+        if (!m.spawn_points.empty())
+          m.spawn_points[a % m.spawn_points.size()].name = std::string(1 + b % 3, char('a' + a % 26));
         break;
     }
   }

@@ -55,9 +55,7 @@ AudioEngine::Voice* AudioEngine::get(VoiceId id) {
   return v.alive && v.generation == id.generation ? &v : nullptr;
 }
 
-const AudioEngine::Voice* AudioEngine::get(VoiceId id) const {
-  return const_cast<AudioEngine*>(this)->get(id);
-}
+const AudioEngine::Voice* AudioEngine::get(VoiceId id) const { return const_cast<AudioEngine*>(this)->get(id); }
 
 VoiceId AudioEngine::create_voice() {
   std::uint32_t index;
@@ -308,8 +306,8 @@ void AudioEngine::set_time(VoiceId id, double seconds) {
   double length = v->clip->length();
   if (!(seconds >= 0 && seconds <= length)) {
     double clamped = std::isnan(seconds) ? 0.0 : (seconds < 0 ? 0.0 : length);
-    log_warning("audio: time " + number(seconds) + " is outside clip \"" + v->clip->name() +
-                "\" (" + number(length) + " s), using " + number(clamped));
+    log_warning("audio: time " + number(seconds) + " is outside clip \"" + v->clip->name() + "\" (" + number(length) +
+                " s), using " + number(clamped));
     seconds = clamped;
   }
   if (v->state == State::Playing) {

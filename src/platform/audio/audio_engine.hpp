@@ -156,11 +156,11 @@ class AudioEngine {
     AudioBus bus = AudioBus::Effects;
     Vec2 position;
     State state = State::Stopped;
-    bool paused = false;            // only while Delayed or Playing
-    double pos = 0;                 // seconds into the clip; the device's value while on it
-    std::optional<double> cue;      // where the next play() starts, written while not playing
-    double delay_left = 0;          // real seconds, while Delayed
-    std::uint32_t track = 0;        // main clip on the device, 0 when silent
+    bool paused = false;        // only while Delayed or Playing
+    double pos = 0;             // seconds into the clip; the device's value while on it
+    std::optional<double> cue;  // where the next play() starts, written while not playing
+    double delay_left = 0;      // real seconds, while Delayed
+    std::uint32_t track = 0;    // main clip on the device, 0 when silent
     std::vector<OneShot> one_shots;
   };
 
@@ -180,7 +180,7 @@ class AudioEngine {
   void check_output();
 
   std::unique_ptr<AudioOutput> out_;
-  std::vector<Voice> voices_;       // slot 0 unused so index 0 never names a voice
+  std::vector<Voice> voices_;  // slot 0 unused so index 0 never names a voice
   std::vector<std::uint32_t> free_;
   std::size_t live_voices_ = 0;
   Vec2 listener_;

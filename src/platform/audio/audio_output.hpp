@@ -13,10 +13,10 @@ namespace tw {
 using TrackHandle = std::uint32_t;  // 0 is "not on the device"
 
 struct TrackParams {
-  float gain = 1;     // voice volume times one-shot scale, >= 0
-  float pitch = 1;    // > 0
+  float gain = 1;   // voice volume times one-shot scale, >= 0
+  float pitch = 1;  // > 0
   bool loop = false;
-  float pan = 0;      // -1 left .. 1 right
+  float pan = 0;  // -1 left .. 1 right
 };
 
 struct TrackStatus {

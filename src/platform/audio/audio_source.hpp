@@ -19,9 +19,9 @@ class AudioSource : public Component {
   float volume = 1.0f;  // 0..1; a value outside is clamped at the next sync, a NaN refused
   float pitch = 1.0f;   // playback rate; the engine keeps it within its pitch range
   bool loop = false;
-  bool play_on_awake = false;  // plays each time the source is enabled
-  bool mute = false;           // plays on at volume 0
-  bool spatial = false;        // pan by the horizontal offset from the scene's AudioListener
+  bool play_on_awake = false;        // plays each time the source is enabled
+  bool mute = false;                 // plays on at volume 0
+  bool spatial = false;              // pan by the horizontal offset from the scene's AudioListener
   AudioBus bus = AudioBus::Effects;  // whose volume setting it follows
 
   AudioSource() = default;

@@ -84,8 +84,8 @@ class OpenAlOutput final : public AudioOutput {
     alSourcef(source, AL_SEC_OFFSET, float(clamp_offset(*clip, offset)));
     alSourcePlay(source);
     if (ALenum err = alGetError(); err != AL_NO_ERROR) {
-      warn_once("audio: OpenAL could not start \"" + clip->name() + "\" (error " +
-                std::to_string(err) + "), playing it silent");
+      warn_once("audio: OpenAL could not start \"" + clip->name() + "\" (error " + std::to_string(err) +
+                "), playing it silent");
       release(handle);
       return 0;
     }
@@ -207,17 +207,16 @@ class OpenAlOutput final : public AudioOutput {
       buffers_.erase(it);
     }
     std::vector<std::int16_t> pcm(clip->samples().size());
-    std::transform(clip->samples().begin(), clip->samples().end(), pcm.begin(), [](float s) {
-      return std::int16_t(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
-    });
+    std::transform(clip->samples().begin(), clip->samples().end(), pcm.begin(),
+                   [](float s) { return std::int16_t(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f)); });
     alGetError();
     ALuint id = 0;
     alGenBuffers(1, &id);
     alBufferData(id, clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
                  ALsizei(pcm.size() * sizeof(std::int16_t)), clip->sample_rate());
     if (ALenum err = alGetError(); err != AL_NO_ERROR) {
-      warn_once("audio: OpenAL could not take clip \"" + clip->name() + "\" (error " +
-                std::to_string(err) + "), playing it silent");
+      warn_once("audio: OpenAL could not take clip \"" + clip->name() + "\" (error " + std::to_string(err) +
+                "), playing it silent");
       if (id) alDeleteBuffers(1, &id);
       alGetError();
       return 0;

@@ -83,7 +83,9 @@ void Engine::do_load(const std::string& requested, const std::function<void(Scen
   for (EngineService* svc : services_) svc->scene_loaded(s);
 }
 
-void Engine::remove_service(EngineService* s) { services_.erase(std::remove(services_.begin(), services_.end(), s), services_.end()); }
+void Engine::remove_service(EngineService* s) {
+  services_.erase(std::remove(services_.begin(), services_.end(), s), services_.end());
+}
 
 const std::string& Engine::scene_name() const {
   static const std::string none;

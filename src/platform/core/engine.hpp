@@ -18,7 +18,10 @@ class EngineService {
  public:
   virtual ~EngineService() = default;
   // After the scene's work for the frame: advance audio, draw.
-  virtual void end_frame(Scene* scene, double real_dt) { (void)scene; (void)real_dt; }
+  virtual void end_frame(Scene* scene, double real_dt) {
+    (void)scene;
+    (void)real_dt;
+  }
   // A scene is about to be unloaded / was just loaded.
   virtual void scene_unloading(Scene&) {}
   virtual void scene_loaded(Scene&) {}

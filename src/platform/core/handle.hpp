@@ -48,7 +48,7 @@ template <class T>
 class Ref : public RefBase {
  public:
   Ref() = default;
-  Ref(std::nullptr_t) {}  // NOLINT
+  Ref(std::nullptr_t) {}                                                      // NOLINT
   Ref(T* p) { h_ = p ? static_cast<const Object*>(p)->handle() : Handle{}; }  // NOLINT
   T* get() const { return static_cast<T*>(registry::get(h_)); }
   T* operator->() const { return get(); }

@@ -1,24 +1,38 @@
 #include "platform/core/input.hpp"
 
-#include "platform/core/time.hpp"
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/core/time.hpp"
 
 namespace tw {
 
 namespace {
 const char* const kKeyNames[] = {
-    "None", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S",
-    "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "F1", "F2",
-    "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "Backspace", "Escape", "Up", "Down",
-    "Left", "Right", "Space", "Enter", "LeftShift", "Tab"};
+    "None", "A",         "B",      "C",  "D",    "E",    "F",     "G",     "H",     "I",         "J",   "K",
+    "L",    "M",         "N",      "O",  "P",    "Q",    "R",     "S",     "T",     "U",         "V",   "W",
+    "X",    "Y",         "Z",      "0",  "1",    "2",    "3",     "4",     "5",     "6",         "7",   "8",
+    "9",    "F1",        "F2",     "F3", "F4",   "F5",   "F6",    "F7",    "F8",    "F9",        "F10", "F11",
+    "F12",  "Backspace", "Escape", "Up", "Down", "Left", "Right", "Space", "Enter", "LeftShift", "Tab"};
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == static_cast<std::size_t>(Key::Count));
 
-const char* const kPadNames[] = {"A",         "B",          "X",           "Y",          "Back",
-                                 "Guide",     "Start",      "LeftStick",   "RightStick", "LeftShoulder",
-                                 "RightShoulder", "DPadUp", "DPadDown",    "DPadLeft",   "DPadRight",
-                                 "LeftTrigger", "RightTrigger"};
+const char* const kPadNames[] = {"A",
+                                 "B",
+                                 "X",
+                                 "Y",
+                                 "Back",
+                                 "Guide",
+                                 "Start",
+                                 "LeftStick",
+                                 "RightStick",
+                                 "LeftShoulder",
+                                 "RightShoulder",
+                                 "DPadUp",
+                                 "DPadDown",
+                                 "DPadLeft",
+                                 "DPadRight",
+                                 "LeftTrigger",
+                                 "RightTrigger"};
 static_assert(sizeof(kPadNames) / sizeof(kPadNames[0]) == static_cast<std::size_t>(PadButton::Count));
 
 bool iequals(std::string_view a, std::string_view b) {
@@ -210,9 +224,7 @@ void Input::begin_frame() {
         }
         mouse_held_ = e.down;
         break;
-      case Event::MouseMove:
-        mouse_pos_ = e.pos;
-        break;
+      case Event::MouseMove: mouse_pos_ = e.pos; break;
       case Event::TouchEv: {
         auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == e.id; });
         if (e.phase == TouchPhase::Began) {
@@ -253,9 +265,7 @@ void Input::begin_frame() {
           pad_stick_ = {};
         }
         break;
-      case Event::FocusLost:
-        focus_lost_ = true;
-        break;
+      case Event::FocusLost: focus_lost_ = true; break;
     }
   }
   queue_ = std::move(later);

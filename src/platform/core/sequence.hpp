@@ -36,9 +36,7 @@ class Sequence {
  public:
   struct promise_type {
     WaitState wait;
-    Sequence get_return_object() {
-      return Sequence(coro::coroutine_handle<promise_type>::from_promise(*this));
-    }
+    Sequence get_return_object() { return Sequence(coro::coroutine_handle<promise_type>::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
     coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}

@@ -25,8 +25,7 @@ std::string executable_dir() {
 // Relative, and no part of it is "..": the name stays inside whichever data folder it is
 // joined to.
 bool safe_name(const std::string& name) {
-  if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos ||
-      name.find('\0') != std::string::npos)
+  if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
     return false;
   std::string::size_type start = 0;
   while (start <= name.size()) {

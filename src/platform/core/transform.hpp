@@ -26,11 +26,20 @@ class Transform {
 
   // Local values.
   Vec3 local_position() const { return local_pos_; }
-  void set_local_position(Vec3 p) { local_pos_ = p; moved(); }
+  void set_local_position(Vec3 p) {
+    local_pos_ = p;
+    moved();
+  }
   Vec3 local_euler_angles() const { return local_euler_; }
-  void set_local_euler_angles(Vec3 e) { local_euler_ = e; moved(); }
+  void set_local_euler_angles(Vec3 e) {
+    local_euler_ = e;
+    moved();
+  }
   Vec3 local_scale() const { return local_scale_; }
-  void set_local_scale(Vec3 s) { local_scale_ = s; moved(); }
+  void set_local_scale(Vec3 s) {
+    local_scale_ = s;
+    moved();
+  }
 
   // World values.
   Vec3 position() const;
@@ -52,7 +61,7 @@ class Transform {
   GameObject& game_object() const { return *owner_; }
   Transform* parent() const;
   std::size_t child_count() const;
-  Transform* child(std::size_t i) const;  // nullptr when out of range
+  Transform* child(std::size_t i) const;    // nullptr when out of range
   Transform* find(const char* name) const;  // direct child by name, active or not
   void set_parent(Transform* parent, bool world_position_stays = true);
 

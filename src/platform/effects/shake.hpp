@@ -14,11 +14,11 @@ float shake_strength();
 class ShakeReceiver : public Component {
   TW_COMPONENT(ShakeReceiver)
  public:
-  float trauma_decay = 1.3f;        // trauma lost per second
-  float max_offset = 0.6f;          // world units at full trauma
-  float max_roll = 4.0f;            // degrees at full trauma
-  float frequency = 18.0f;          // noise speed
-  void add_trauma(float amount);    // trauma stays within 0..1
+  float trauma_decay = 1.3f;      // trauma lost per second
+  float max_offset = 0.6f;        // world units at full trauma
+  float max_roll = 4.0f;          // degrees at full trauma
+  float frequency = 18.0f;        // noise speed
+  void add_trauma(float amount);  // trauma stays within 0..1
   float trauma() const { return trauma_; }
   Vec2 offset() const { return offset_; }
   float roll() const { return roll_; }
@@ -35,9 +35,9 @@ class ShakeReceiver : public Component {
 class ShakeInducer : public Component {
   TW_COMPONENT(ShakeInducer)
  public:
-  float delay = 0.0f;       // scaled seconds before the stress is added
-  float max_stress = 0.5f;  // trauma added to a receiver standing on the inducer
-  float range = 45.0f;      // no stress at or beyond this distance
+  float delay = 0.0f;         // scaled seconds before the stress is added
+  float max_stress = 0.5f;    // trauma added to a receiver standing on the inducer
+  float range = 45.0f;        // no stress at or beyond this distance
   bool destroy_after = true;  // remove this component once it has fired
   // Starting is automatic (its start step); fire() adds the stress now.
   void fire();

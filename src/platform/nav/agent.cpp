@@ -13,7 +13,11 @@ namespace tw {
 // --- grid source ---------------------------------------------------------------------------
 
 NavGridSource::NavGridSource(const NavGridSource& o)
-    : Component(o), min(o.min), max(o.max), cell_size(o.cell_size), agent_radius(o.agent_radius),
+    : Component(o),
+      min(o.min),
+      max(o.max),
+      cell_size(o.cell_size),
+      agent_radius(o.agent_radius),
       max_expanded_nodes(o.max_expanded_nodes) {}
 
 // Built at start, when every collider of the scene has had its create step, or on first use.

@@ -46,7 +46,7 @@ class PathAgent : public Component {
   float max_speed = 3.0f;
   bool can_move = true;
   bool can_search = true;
-  float repath_rate = 0.5f;         // seconds between searches
+  float repath_rate = 0.5f;  // seconds between searches
   float end_reached_distance = 0.2f;
   float slowdown_distance = 0.6f;
   Vec2 destination;

@@ -134,8 +134,8 @@ bool AStar::find_path_cells(const NavGrid& grid, int start, int goal, std::vecto
   out_cells.clear();
   const int n = grid.cell_count();
   if (start < 0 || start >= n || goal < 0 || goal >= n) {
-    log_error("AStar: cell index out of range (start " + std::to_string(start) + ", goal " +
-              std::to_string(goal) + ", grid has " + std::to_string(n) + " cells)");
+    log_error("AStar: cell index out of range (start " + std::to_string(start) + ", goal " + std::to_string(goal) +
+              ", grid has " + std::to_string(n) + " cells)");
     last_status_ = PathStatus::BadInput;
     return false;
   }
@@ -148,8 +148,7 @@ bool AStar::find_path_cells(const NavGrid& grid, int start, int goal, std::vecto
   if (last_status_ != PathStatus::Found) {
     if (last_status_ == PathStatus::LimitReached && !warned_limit_) {
       warned_limit_ = true;
-      log_warning("AStar: search gave up after " + std::to_string(last_expanded_) +
-                  " expanded cells (reported once)");
+      log_warning("AStar: search gave up after " + std::to_string(last_expanded_) + " expanded cells (reported once)");
     }
     return false;
   }

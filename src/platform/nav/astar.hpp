@@ -83,7 +83,7 @@ class AStar {
   std::uint64_t open_last_ = 0;
   std::vector<std::int32_t> path_;
   std::vector<int> scratch_cells_;  // cell path of the world search, reused
-  std::uint32_t stamp_ = 0;  // open stamp is stamp_, closed stamp is stamp_ + 1
+  std::uint32_t stamp_ = 0;         // open stamp is stamp_, closed stamp is stamp_ + 1
   float last_cost_ = 0;
   int last_expanded_ = 0;
   PathStatus last_status_ = PathStatus::NoPath;

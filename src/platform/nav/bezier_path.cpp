@@ -32,7 +32,8 @@ BezierPath::BezierPath(std::vector<Vec2> control_points, bool closed, int sample
   }
   if (!points_.empty()) {
     segments_ = static_cast<int>(closed_ ? n / 3 : (n - 1) / 3);
-    const std::size_t used = closed_ ? 3 * static_cast<std::size_t>(segments_) : 3 * static_cast<std::size_t>(segments_) + 1;
+    const std::size_t used =
+        closed_ ? 3 * static_cast<std::size_t>(segments_) : 3 * static_cast<std::size_t>(segments_) + 1;
     if (used != n) {
       log_warning("BezierPath: " + std::to_string(n - used) + " left-over control points dropped");
       points_.resize(used);
@@ -99,8 +100,7 @@ Vec2 BezierPath::derivative_at(int segment, float t) const {
   segment = std::clamp(segment, 0, segments_ - 1);
   t = clamp01(t);
   const float u = 1 - t;
-  const Vec2 &p0 = control(segment, 0), &c0 = control(segment, 1), &c1 = control(segment, 2),
-             &p1 = control(segment, 3);
+  const Vec2 &p0 = control(segment, 0), &c0 = control(segment, 1), &c1 = control(segment, 2), &p1 = control(segment, 3);
   return (c0 - p0) * (3 * u * u) + (c1 - c0) * (6 * u * t) + (p1 - c1) * (3 * t * t);
 }
 
@@ -133,9 +133,7 @@ BezierPath::Where BezierPath::locate(float d, EndOfPath end) const {
       }
       break;
     }
-    case EndOfPath::Stop:
-      d = clampf(d, 0, len);
-      break;
+    case EndOfPath::Stop: d = clampf(d, 0, len); break;
   }
   auto it = std::lower_bound(cumulative_.begin(), cumulative_.end(), d);
   if (it == cumulative_.begin()) return {0, 0, backwards};

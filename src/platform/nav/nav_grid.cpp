@@ -68,8 +68,7 @@ NavGrid::NavGrid(const NavGridDef& def) {
   if (!finite(def.origin)) log_warning("NavGrid: origin is not finite, using (0, 0)");
   width_ = def.width;
   height_ = def.height;
-  if (width_ < 1 || height_ < 1 ||
-      static_cast<std::int64_t>(width_) * static_cast<std::int64_t>(height_) > kMaxCells) {
+  if (width_ < 1 || height_ < 1 || static_cast<std::int64_t>(width_) * static_cast<std::int64_t>(height_) > kMaxCells) {
     log_error("NavGrid: size " + std::to_string(def.width) + " x " + std::to_string(def.height) +
               " is out of range, using 1 x 1");
     width_ = height_ = 1;
@@ -162,16 +161,13 @@ void NavGrid::block_box(Vec2 center, Vec2 half, float angle_rad) {
   }
   float hx = std::fabs(half.x), hy = std::fabs(half.y);
   float cs = std::cos(angle_rad), sn = std::sin(angle_rad);
-  auto corner = [&](float lx, float ly) {
-    return Vec2{center.x + lx * cs - ly * sn, center.y + lx * sn + ly * cs};
-  };
+  auto corner = [&](float lx, float ly) { return Vec2{center.x + lx * cs - ly * sn, center.y + lx * sn + ly * cs}; };
   block_polygon({corner(-hx, -hy), corner(hx, -hy), corner(hx, hy), corner(-hx, hy)});
 }
 
 void NavGrid::block_polygon(const std::vector<Vec2>& points) {
   if (points.size() < 3) {
-    log_warning("NavGrid: polygon with " + std::to_string(points.size()) +
-                " points ignored (3 or more needed)");
+    log_warning("NavGrid: polygon with " + std::to_string(points.size()) + " points ignored (3 or more needed)");
     return;
   }
   Vec2 lo = points[0], hi = points[0];
@@ -209,8 +205,7 @@ bool NavGrid::nearest_walkable(Vec2 p, NavCell& out, int max_cells) const {
   const float h = static_cast<float>(height_) * cell_size_;
   // Keep the clamped point strictly inside so it lands in an edge cell, not past it.
   const float inset = cell_size_ * 1e-3f;
-  Vec2 q{clampf(p.x, origin_.x + inset, origin_.x + w - inset),
-         clampf(p.y, origin_.y + inset, origin_.y + h - inset)};
+  Vec2 q{clampf(p.x, origin_.x + inset, origin_.x + w - inset), clampf(p.y, origin_.y + inset, origin_.y + h - inset)};
   NavCell c = world_to_cell(q);
   c.x = std::clamp(c.x, 0, width_ - 1);
   c.y = std::clamp(c.y, 0, height_ - 1);

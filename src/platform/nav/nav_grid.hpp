@@ -15,11 +15,11 @@ struct NavCell {
 };
 
 struct NavGridDef {
-  Vec2 origin;              // world position of the lower-left corner of cell (0, 0)
-  int width = 64;           // cells along x, >= 1
-  int height = 64;          // cells along y, >= 1
-  float cell_size = 0.5f;   // world units per cell side, > 0
-  float agent_radius = 0;   // every stamped shape is grown by this much, >= 0
+  Vec2 origin;             // world position of the lower-left corner of cell (0, 0)
+  int width = 64;          // cells along x, >= 1
+  int height = 64;         // cells along y, >= 1
+  float cell_size = 0.5f;  // world units per cell side, > 0
+  float agent_radius = 0;  // every stamped shape is grown by this much, >= 0
 };
 
 class NavGrid {

@@ -59,17 +59,13 @@ void Rigidbody2D::move_position(Vec2 p) {
 void Rigidbody2D::add_force(Vec2 f, ForceMode mode) {
   phys::BodyRec* r = body_rec(*this);
   if (!r || !r->body) {
-    if (mode == ForceMode::Impulse)
-      pending_impulse_ += f;
-    else
-      pending_force_ += f;
+    if (mode == ForceMode::Impulse) pending_impulse_ += f;
+    else pending_force_ += f;
     return;
   }
   r->user_asleep = false;
-  if (mode == ForceMode::Impulse)
-    r->body->ApplyLinearImpulseToCenter({f.x, f.y}, true);
-  else
-    r->body->ApplyForceToCenter({f.x, f.y}, true);
+  if (mode == ForceMode::Impulse) r->body->ApplyLinearImpulseToCenter({f.x, f.y}, true);
+  else r->body->ApplyForceToCenter({f.x, f.y}, true);
 }
 
 Vec2 Rigidbody2D::velocity() const {
@@ -154,7 +150,8 @@ Rect Collider2D::bounds() const {
     lo = b2Min(lo, a);
     hi = b2Max(hi, b);
   };
-  for (const auto& s : shapes.circles) add(s.m_p - b2Vec2(s.m_radius, s.m_radius), s.m_p + b2Vec2(s.m_radius, s.m_radius));
+  for (const auto& s : shapes.circles)
+    add(s.m_p - b2Vec2(s.m_radius, s.m_radius), s.m_p + b2Vec2(s.m_radius, s.m_radius));
   // Polygon vertices, not Box2D's AABB: that one is padded by its skin.
   for (const auto& s : shapes.polygons)
     for (int i = 0; i < s.m_count; ++i) add(s.m_vertices[i], s.m_vertices[i]);

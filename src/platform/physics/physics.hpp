@@ -161,9 +161,9 @@ struct Collision2D {
   Collider2D* other_collider = nullptr;  // ours
   Rigidbody2D* rigidbody = nullptr;      // the other body, if any
   GameObject* game_object = nullptr;     // the other collider's object
-  Vec2 point;              // a contact point, world space
-  Vec2 normal;             // unit, pointing from the other collider towards ours
-  Vec2 relative_velocity;  // the other body's velocity minus ours, as they met
+  Vec2 point;                            // a contact point, world space
+  Vec2 normal;                           // unit, pointing from the other collider towards ours
+  Vec2 relative_velocity;                // the other body's velocity minus ours, as they met
 };
 
 // The scene's physics world (one per scene, made on first use by a body or collider).

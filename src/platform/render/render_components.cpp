@@ -89,7 +89,8 @@ float Camera::aspect() const {
 
 namespace {
 Vec2 target_px(const Camera& c) {
-  if (c.target_texture) return {static_cast<float>(c.target_texture->width()), static_cast<float>(c.target_texture->height())};
+  if (c.target_texture)
+    return {static_cast<float>(c.target_texture->width()), static_cast<float>(c.target_texture->height())};
   return screen_size();
 }
 }  // namespace

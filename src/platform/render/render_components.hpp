@@ -36,18 +36,18 @@ class Camera : public Component {
  public:
   float orthographic_size = 5.0f;  // half the visible height in world units
   Color background = Color::black();
-  int depth = 0;                   // higher draws later
-  TextureRef target_texture;       // null: the screen
+  int depth = 0;              // higher draws later
+  TextureRef target_texture;  // null: the screen
   // Sorting layers this camera does not draw (a reflection leaves out the ground it lies on).
   std::vector<std::string> hidden_layers;
   // Added to the position when drawing only (camera shake), never to the transform.
   Vec3 shake_offset;
   float shake_roll = 0;  // degrees
 
-  float aspect() const;  // width / height of the target
+  float aspect() const;                    // width / height of the target
   Vec2 world_to_screen(Vec3 world) const;  // logical pixels, y down
   Vec3 screen_to_world(Vec2 screen) const;
-  Rect view_rect() const;                  // world rectangle seen
+  Rect view_rect() const;  // world rectangle seen
   // The camera drawing to the screen with the lowest depth, on an active object.
   static Camera* main();
   void fields(Fields& f) override;
@@ -65,7 +65,7 @@ class Light2D : public Component {
   float point_light_outer_radius = 1.0f;
   float point_light_inner_angle = 360.0f;  // degrees, centred on the light's local up axis
   float point_light_outer_angle = 360.0f;
-  float falloff_intensity = 0.5f;          // 0 hard edge .. 1 very soft
+  float falloff_intensity = 0.5f;  // 0 hard edge .. 1 very soft
   // Sorting layers it lights; empty means every lit layer. A global light sets their ambient.
   std::vector<std::string> target_sorting_layers;
   // The intensity as last drawn, for the renderer's easing (see set_light_easing); -1 before the

@@ -2,8 +2,8 @@
 // Draws the active scene each frame: cameras, lit sprites, light map, unlit sprites,
 // post-processing, UI, debug overlay, and the scene-fade on top of all. Created by the program;
 // headless runs make one only when they need pictures (screenshots, render tests).
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,10 +15,10 @@ struct RendererDef {
   int logical_w = 1280;
   int logical_h = 720;
   std::string title = "Totemwood";
-  bool window = true;          // false: off-screen (headless pictures)
+  bool window = true;  // false: off-screen (headless pictures)
   bool prefer_software = false;
   bool vsync = false;
-  std::string driver;        // a render driver by name ("opengl", "software"); empty: SDL's pick
+  std::string driver;  // a render driver by name ("opengl", "software"); empty: SDL's pick
   // Light map resolution: logical size / this (1..4). 4 looks the same as 2 at 1280x720 (the
   // light is smooth and linearly filtered) and draws the lights into a quarter of the pixels.
   int light_map_divisor = 4;
@@ -31,8 +31,8 @@ struct RenderStats {
   int sprites_culled = 0;  // outside every camera's view: no draw call
   int lights_drawn = 0;
   int ui_elements = 0;
-  bool post = false;       // a post-processing pass ran
-  bool fade = false;       // the scene fade was drawn
+  bool post = false;  // a post-processing pass ran
+  bool fade = false;  // the scene fade was drawn
 };
 
 class Renderer : public EngineService {

@@ -35,8 +35,8 @@ using TextureRef = std::shared_ptr<Texture>;
 struct Sprite {
   std::string name;
   TextureRef texture;
-  Rect rect;                 // pixels in the texture, x, y from the top-left
-  Vec2 pivot{0.5f, 0.5f};    // 0..1 of the rect, y from the bottom
+  Rect rect;               // pixels in the texture, x, y from the top-left
+  Vec2 pivot{0.5f, 0.5f};  // 0..1 of the rect, y from the bottom
   float pixels_per_unit = 32.0f;
   Vec2 size_units() const { return {rect.w / pixels_per_unit, rect.h / pixels_per_unit}; }
 };

@@ -58,7 +58,17 @@ class Image : public Component {
   void fields(Fields& f) override;
 };
 
-enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAlign {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 
 // A label; rich_text enables <b>, <i>, <color=...>, <size=...> tags.
 class Text : public Component {
@@ -104,9 +114,9 @@ class Toggle : public Component {
   bool interactable = true;
   void add_listener(std::function<void(bool)> fn) { on_value_changed_.push_back(std::move(fn)); }
   bool is_on() const { return is_on_; }
-  void set_is_on(bool v);                    // runs the handlers when it changes
+  void set_is_on(bool v);  // runs the handlers when it changes
   void set_is_on_without_notify(bool v) { is_on_ = v; }
-  Ref<GameObject> checkmark;                 // shown while on
+  Ref<GameObject> checkmark;  // shown while on
   void awake() override;
   void fields(Fields& f) override;
 

@@ -1,11 +1,12 @@
 // Trauma shake: stress by distance, the delay, decay, and the camera's own position untouched.
+#include "platform/effects/shake.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/core/engine.hpp"
-#include "platform/effects/shake.hpp"
 #include "platform/render/render_components.hpp"
 
 using namespace tw;

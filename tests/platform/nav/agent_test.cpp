@@ -1,8 +1,9 @@
 // Agents on a scene's grid: around a wall to a moving target, can-move, many at once.
+#include "platform/nav/agent.hpp"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.hpp"
-#include "platform/nav/agent.hpp"
 #include "platform/physics/physics.hpp"
 
 using namespace tw;
@@ -71,11 +72,11 @@ TEST(PathAgent, ClearedCanMoveLeavesTheBodyAloneAndSearchNowWorks) {
 TEST(PathAgent, ManyAgentsAllArrive) {
   Rig rig;
   std::vector<PathAgent*> agents;
-  for (int i = 0; i < 30; ++i) agents.push_back(&rig.agent({-15.0f + static_cast<float>(i % 6), -8.0f + static_cast<float>(i / 6) * 3}));
+  for (int i = 0; i < 30; ++i)
+    agents.push_back(&rig.agent({-15.0f + static_cast<float>(i % 6), -8.0f + static_cast<float>(i / 6) * 3}));
   rig.s.load();
   rig.engine.run_frames(60 * 15, 1.0 / 60);
   int near = 0;
-  for (PathAgent* a : agents)
-    near += Vec2::distance(a->game_object().transform().position().xy(), {8, 0}) < 3.0f;
+  for (PathAgent* a : agents) near += Vec2::distance(a->game_object().transform().position().xy(), {8, 0}) < 3.0f;
   EXPECT_GE(near, 25);  // they crowd the goal and push each other
 }

@@ -195,7 +195,7 @@ TEST(AStar, BadIndicesAreRefused) {
 
 TEST(AStar, WorldPathSnapsEndsOutOfObstacles) {
   NavGrid g({.origin = {-10, -10}, .width = 40, .height = 40, .cell_size = 0.5f, .agent_radius = 0.25f});
-  g.block_circle({0, 0}, 2);       // start inside this tree
+  g.block_circle({0, 0}, 2);          // start inside this tree
   g.block_box({6, 0}, {0.5f, 3}, 0);  // a wall between
   AStar a;
   std::vector<Vec2> pts;

@@ -64,15 +64,12 @@ TEST(BezierPath, EndOfPathAtAndBeyondTheEnds) {
     float x;
     float dir_x;
   } cases[] = {
-      {EndOfPath::Loop, 0, 0, 1},       {EndOfPath::Loop, 4, 4, 1},
-      {EndOfPath::Loop, 10, 0, 1},      {EndOfPath::Loop, 12, 2, 1},
-      {EndOfPath::Loop, 33, 3, 1},      {EndOfPath::Loop, -3, 7, 1},
-      {EndOfPath::Reverse, 4, 4, 1},    {EndOfPath::Reverse, 10, 10, 1},
-      {EndOfPath::Reverse, 12, 8, -1},  {EndOfPath::Reverse, 19, 1, -1},
-      {EndOfPath::Reverse, 20, 0, 1},   {EndOfPath::Reverse, 23, 3, 1},
-      {EndOfPath::Reverse, -3, 3, -1},  {EndOfPath::Stop, 4, 4, 1},
-      {EndOfPath::Stop, 10, 10, 1},     {EndOfPath::Stop, 15, 10, 1},
-      {EndOfPath::Stop, -2, 0, 1},
+      {EndOfPath::Loop, 0, 0, 1},      {EndOfPath::Loop, 4, 4, 1},      {EndOfPath::Loop, 10, 0, 1},
+      {EndOfPath::Loop, 12, 2, 1},     {EndOfPath::Loop, 33, 3, 1},     {EndOfPath::Loop, -3, 7, 1},
+      {EndOfPath::Reverse, 4, 4, 1},   {EndOfPath::Reverse, 10, 10, 1}, {EndOfPath::Reverse, 12, 8, -1},
+      {EndOfPath::Reverse, 19, 1, -1}, {EndOfPath::Reverse, 20, 0, 1},  {EndOfPath::Reverse, 23, 3, 1},
+      {EndOfPath::Reverse, -3, 3, -1}, {EndOfPath::Stop, 4, 4, 1},      {EndOfPath::Stop, 10, 10, 1},
+      {EndOfPath::Stop, 15, 10, 1},    {EndOfPath::Stop, -2, 0, 1},
   };
   const char* names[] = {"Loop", "Reverse", "Stop"};
   for (const Case& c : cases) {

@@ -52,10 +52,8 @@ TEST_P(PairReports, EnterAndExitOnBothSides) {
       Vec3 p = mover.transform().position();
       auto* rb = mover.get_component<Rigidbody2D>();
       Vec2 next{p.x + (to - p.x) / static_cast<float>(8 - i), 0};
-      if (rb && rb->body_type == BodyType::Kinematic)
-        rb->move_position(next);
-      else
-        mover.transform().set_position({next.x, next.y, 0});
+      if (rb && rb->body_type == BodyType::Kinematic) rb->move_position(next);
+      else mover.transform().set_position({next.x, next.y, 0});
       step();
     }
     step(2);

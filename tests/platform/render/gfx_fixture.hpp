@@ -24,7 +24,10 @@ class GfxTest : public ::testing::Test {
   static constexpr int kW = 320, kH = 180;
   std::unique_ptr<tw::gfx::Device> dev;
 
-  void SetUp() override { dev = make_device({}); ASSERT_TRUE(dev); }
+  void SetUp() override {
+    dev = make_device({});
+    ASSERT_TRUE(dev);
+  }
 
   static std::unique_ptr<tw::gfx::Device> make_device(std::vector<std::string> font_dirs) {
     tw::gfx::DeviceDef def;

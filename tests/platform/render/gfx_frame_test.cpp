@@ -25,11 +25,11 @@ TEST_F(GfxTest, PointLightLightsInsideItsRadiusAndNothingElseAtZeroAmbient) {
   dev->draw_light(l);
   dev->apply_light_map();
   Pixels p = grab();
-  EXPECT_GT(p.luma(100, 90), 180);             // inside the inner radius: the sprite at full light
-  EXPECT_GT(p.luma(130, 90), 10);              // in the falloff: dimmer but lit
+  EXPECT_GT(p.luma(100, 90), 180);  // inside the inner radius: the sprite at full light
+  EXPECT_GT(p.luma(130, 90), 10);   // in the falloff: dimmer but lit
   EXPECT_LT(p.luma(130, 90), p.luma(110, 90));
-  EXPECT_EQ(p.luma(160, 90), 0);               // beyond the outer radius
-  EXPECT_EQ(p.luma(300, 20), 0);               // far from every light
+  EXPECT_EQ(p.luma(160, 90), 0);  // beyond the outer radius
+  EXPECT_EQ(p.luma(300, 20), 0);  // far from every light
   EXPECT_EQ(p.luma(5, 170), 0);
 }
 
@@ -97,10 +97,10 @@ TEST(GfxLightFalloff, ConeEdgesAndDegenerateLights) {
   l.inner_angle = 20;
   l.outer_angle = 60;
   EXPECT_FLOAT_EQ(light_falloff(l, {0, 0}), 1);
-  EXPECT_GT(light_falloff(l, {0, -50}), 0.4f);          // straight up, half way out
-  EXPECT_GT(light_falloff(l, {-10, -50}), 0.0f);        // about 11 degrees off: in the soft edge
+  EXPECT_GT(light_falloff(l, {0, -50}), 0.4f);    // straight up, half way out
+  EXPECT_GT(light_falloff(l, {-10, -50}), 0.0f);  // about 11 degrees off: in the soft edge
   EXPECT_LT(light_falloff(l, {-10, -50}), light_falloff(l, {0, -50}));
-  EXPECT_EQ(light_falloff(l, {-40, -50}), 0);           // about 39 degrees off: outside the cone
+  EXPECT_EQ(light_falloff(l, {-40, -50}), 0);  // about 39 degrees off: outside the cone
   EXPECT_EQ(light_falloff(l, {0, 50}), 0);
   Mesh m;
   for (auto tweak : {+[](LightDraw& x) { x.outer_angle = 0; }, +[](LightDraw& x) { x.outer_radius = 0; },
@@ -194,18 +194,19 @@ TEST_F(GfxTest, RadialFillQuarterColoursOneQuadrant) {
     std::array<int, 4> expect;  // 1: full quadrant, 0: empty
   };
   const Case cases[] = {
-      {0.25f, 0, true, false, {0, 1, 0, 0}},
-      {0.25f, 0, false, false, {1, 0, 0, 0}},
-      {0.25f, 90, true, false, {0, 0, 0, 1}},
-      {0.5f, 180, true, false, {1, 0, 1, 0}},
-      {0.0f, 0, true, false, {0, 0, 0, 0}},
-      {1.0f, 0, true, false, {1, 1, 1, 1}},
+      {0.25f, 0, true, false, {0, 1, 0, 0}},  {0.25f, 0, false, false, {1, 0, 0, 0}},
+      {0.25f, 90, true, false, {0, 0, 0, 1}}, {0.5f, 180, true, false, {1, 0, 1, 0}},
+      {0.0f, 0, true, false, {0, 0, 0, 0}},   {1.0f, 0, true, false, {1, 1, 1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.amount << " from " << c.start << (c.clockwise ? " cw" : " ccw"));
     dev->begin_frame(Color::black());
-    dev->draw_radial_fill({.rect = {100, 40, 100, 100}, .amount = c.amount, .start_angle = c.start,
-                           .clockwise = c.clockwise, .ellipse = c.ellipse, .color = {1, 0, 0, 1}});
+    dev->draw_radial_fill({.rect = {100, 40, 100, 100},
+                           .amount = c.amount,
+                           .start_angle = c.start,
+                           .clockwise = c.clockwise,
+                           .ellipse = c.ellipse,
+                           .color = {1, 0, 0, 1}});
     auto q = quadrant_counts(grab());
     for (int i = 0; i < 4; ++i) {
       if (c.expect[i]) EXPECT_NEAR(q[i], 2500, 120) << "quadrant " << i;
@@ -295,8 +296,8 @@ TEST_F(GfxTest, RenderTargetWaterAndBlur) {
   // The reflection is upside down: green at the bottom, wobbling a little at the seam.
   EXPECT_GT(p.g(150, 48), 200);
   EXPECT_LT(p.g(150, 24), 50);
-  EXPECT_EQ(p.g(260, 40), 255);         // blur keeps the middle
-  EXPECT_GT(p.g(245, 40), 0);           // and spreads past the sharp edge at 250
+  EXPECT_EQ(p.g(260, 40), 255);  // blur keeps the middle
+  EXPECT_GT(p.g(245, 40), 0);    // and spreads past the sharp edge at 250
   EXPECT_LT(p.g(245, 40), 255);
   EXPECT_EQ(p.g(238, 40), 0);
 }

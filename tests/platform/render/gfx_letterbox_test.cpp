@@ -13,11 +13,9 @@ TEST(GfxLetterbox, KeepsAspectForWideAndTallWindows) {
     Letterbox expect;
   };
   const Case cases[] = {
-      {1280, 720, {0, 0, 1280, 720, 1}},
-      {2560, 720, {640, 0, 1280, 720, 1}},     // wide: bars left and right
-      {1280, 1440, {0, 360, 1280, 720, 1}},    // tall: bars above and below
-      {640, 720, {0, 180, 640, 360, 0.5f}},
-      {3840, 2160, {0, 0, 3840, 2160, 3}},
+      {1280, 720, {0, 0, 1280, 720, 1}},    {2560, 720, {640, 0, 1280, 720, 1}},  // wide: bars left and right
+      {1280, 1440, {0, 360, 1280, 720, 1}},                                       // tall: bars above and below
+      {640, 720, {0, 180, 640, 360, 0.5f}}, {3840, 2160, {0, 0, 3840, 2160, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.out_w << "x" << c.out_h);

@@ -29,7 +29,8 @@ int lit_pixels(const Pixels& p, Rect r) {
 TEST(GfxRichText, TagsStyleTheRightCharacters) {
   TextStyle base;
   base.size = 20;
-  auto s = parse_rich_text("a<b>b<i>c</i></b><color=#ff000080>d</color><size=40>e</size><size=50%>f</size>", base, true);
+  auto s =
+      parse_rich_text("a<b>b<i>c</i></b><color=#ff000080>d</color><size=40>e</size><size=50%>f</size>", base, true);
   ASSERT_EQ(cps(s), U"abcdef");
   EXPECT_FALSE(s[0].style.bold);
   EXPECT_TRUE(s[1].style.bold);

@@ -124,11 +124,11 @@ TEST_F(SceneRenderTest, PointLightLightsInsideItsRadiusAndNothingIsLitOutsideAtZ
   backdrop();
   point_light({1, 0}, 0.25f, 1.5f);
   Pixels p = frame();
-  EXPECT_GT(p.luma(px(1), py(0)), 200);                    // at the light
-  EXPECT_GT(p.luma(px(1.6f), py(0)), 0);                   // in the falloff
+  EXPECT_GT(p.luma(px(1), py(0)), 200);   // at the light
+  EXPECT_GT(p.luma(px(1.6f), py(0)), 0);  // in the falloff
   EXPECT_LT(p.luma(px(2.1f), py(0)), p.luma(px(1.5f), py(0)));
-  EXPECT_EQ(p.luma(px(2.8f), py(0)), 0);                   // past the outer radius
-  EXPECT_EQ(p.luma(px(-3), py(1)), 0);                     // far from every light
+  EXPECT_EQ(p.luma(px(2.8f), py(0)), 0);  // past the outer radius
+  EXPECT_EQ(p.luma(px(-3), py(1)), 0);    // far from every light
   EXPECT_EQ(p.luma(5, 5), 0);
   EXPECT_EQ(renderer->stats().lights_drawn, 1);
 }
@@ -251,7 +251,7 @@ TEST_F(SceneRenderTest, SmallTexturesSharingAPageShowOnlyTheirOwnTexels) {
     rs.push_back(&r);
   }
   rs[1]->game_object().transform().set_euler_angles({0, 0, 90});  // white corner to the bottom-left
-  rs[2]->flip_x = true;                                             // white corner to the top-right
+  rs[2]->flip_x = true;                                           // white corner to the top-right
   Pixels p = frame();
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
@@ -345,7 +345,7 @@ TEST_F(SceneRenderTest, PostProcessingFollowsTheVolumeComponent) {
   Pixels on = frame();
   EXPECT_TRUE(renderer->stats().post);
   EXPECT_LT(on.luma(2, 2) + 40, on.luma(kW / 2, kH / 2));  // dark corners
-  vol.set_enabled(false);  // the game's "PFx" switch
+  vol.set_enabled(false);                                  // the game's "PFx" switch
   Pixels off = frame();
   EXPECT_FALSE(renderer->stats().post);
   EXPECT_NEAR(off.luma(2, 2), off.luma(kW / 2, kH / 2), 2);
@@ -504,9 +504,14 @@ TEST_F(SceneRenderTest, DebugOverlayInspectsTheObjectClickedOrTabbedTo) {
   ASSERT_EQ(renderer->selected(), &player);
   std::vector<std::string> l = renderer->debug_lines(scene);
   EXPECT_NE(l.front().find("objects"), std::string::npos);
-  const std::vector<std::string> expected = {
-      "Player  tag Player  at (1, 0)", "SpriteRenderer", "  sorting_order = 1", "PlayerLike",
-      "  lives = 3",                   "  speed = 2.5",  "  stance = Move",     "  weapon = axe"};
+  const std::vector<std::string> expected = {"Player  tag Player  at (1, 0)",
+                                             "SpriteRenderer",
+                                             "  sorting_order = 1",
+                                             "PlayerLike",
+                                             "  lives = 3",
+                                             "  speed = 2.5",
+                                             "  stance = Move",
+                                             "  weapon = axe"};
   std::vector<std::string> rest(l.begin() + 1, l.end());
   for (const std::string& e : expected)
     EXPECT_NE(std::find(rest.begin(), rest.end(), e), rest.end()) << "missing: " << e;

@@ -1,5 +1,7 @@
 // On-screen controls through the real frame: pointer events from the input, layout against
 // the logical screen, and fills and labels read back from an off-screen renderer.
+#include "platform/render/ui.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +11,6 @@
 #include "platform/core/log.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/renderer.hpp"
-#include "platform/render/ui.hpp"
 
 using namespace tw;
 
@@ -392,7 +393,9 @@ TEST_F(UiTest, ButtonLooksAndLabelsDrawInTheirRectangles) {
     EXPECT_TRUE(renderer->read_frame(px, w, h));
     return px;
   };
-  auto at = [](const std::vector<std::uint8_t>& px, int x, int y) { return px[(static_cast<std::size_t>(y) * kW + x) * 4]; };
+  auto at = [](const std::vector<std::uint8_t>& px, int x, int y) {
+    return px[(static_cast<std::size_t>(y) * kW + x) * 4];
+  };
   std::vector<std::uint8_t> px = grab();
   EXPECT_EQ(at(px, 50, 40), 255);  // normal look: white
   int lit_in = 0, lit_out = 0;

@@ -185,7 +185,8 @@ std::unique_ptr<Device> Device::create(const DeviceDef& def) {
     return std::unique_ptr<Device>();
   };
   if (def.logical_w <= 0 || def.logical_h <= 0 || def.logical_w > 8192 || def.logical_h > 8192)
-    return fail("logical size " + std::to_string(def.logical_w) + "x" + std::to_string(def.logical_h) + " out of range");
+    return fail("logical size " + std::to_string(def.logical_w) + "x" + std::to_string(def.logical_h) +
+                " out of range");
   auto impl = std::make_unique<Impl>();
   impl->def = def;
   impl->def.light_map_divisor = std::clamp(def.light_map_divisor, 1, 4);
@@ -211,7 +212,8 @@ std::unique_ptr<Device> Device::create(const DeviceDef& def) {
       if (index < 0) log_warning("gfx: render driver \"" + wanted + "\" not available; using SDL's default");
       d.renderer = SDL_CreateRenderer(d.window, index, vsync | (wanted == "software" ? SDL_RENDERER_SOFTWARE : 0));
     }
-    if (!d.renderer) d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
+    if (!d.renderer)
+      d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
     if (!d.renderer) {
       SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
       d.renderer = SDL_CreateRenderer(d.window, find_driver("software"), SDL_RENDERER_SOFTWARE | vsync);
@@ -291,13 +293,15 @@ Vec2 Device::window_to_logical(Vec2 pt) const {
     SDL_GetRendererOutputSize(impl_->renderer, &ow, &oh);
     SDL_GetWindowSize(impl_->window, &ww, &wh);
   }
-  return gfx::window_to_logical(fit_letterbox(ow, oh, impl_->def.logical_w, impl_->def.logical_h, impl_->whole_pixels), pt, ww, wh, ow, oh);
+  return gfx::window_to_logical(fit_letterbox(ow, oh, impl_->def.logical_w, impl_->def.logical_h, impl_->whole_pixels),
+                                pt, ww, wh, ow, oh);
 }
 
 Vec2 Device::touch_to_logical(Vec2 n) const {
   int ow = impl_->def.logical_w, oh = impl_->def.logical_h;
   if (impl_->window) SDL_GetRendererOutputSize(impl_->renderer, &ow, &oh);
-  return gfx::touch_to_logical(fit_letterbox(ow, oh, impl_->def.logical_w, impl_->def.logical_h, impl_->whole_pixels), n, ow, oh);
+  return gfx::touch_to_logical(fit_letterbox(ow, oh, impl_->def.logical_w, impl_->def.logical_h, impl_->whole_pixels),
+                               n, ow, oh);
 }
 
 TextureId Device::create_texture(int w, int h, const std::uint8_t* rgba, bool smooth) {
@@ -431,7 +435,8 @@ void Device::draw_sprite(const SpriteDraw& s) {
   int tw = 0, th = 0;
   SDL_Texture* t = impl_->get(s.texture, &tw, &th);
   if (!t) return;
-  SDL_Rect src{static_cast<int>(s.src.x), static_cast<int>(s.src.y), static_cast<int>(s.src.w), static_cast<int>(s.src.h)};
+  SDL_Rect src{static_cast<int>(s.src.x), static_cast<int>(s.src.y), static_cast<int>(s.src.w),
+               static_cast<int>(s.src.h)};
   if (s.src.w <= 0 || s.src.h <= 0) src = {0, 0, tw, th};
   Vec2 size = (s.size.x == 0 && s.size.y == 0) ? Vec2{static_cast<float>(src.w), static_cast<float>(src.h)} : s.size;
   // Negative sizes mirror, as a negative scale would.
@@ -547,8 +552,8 @@ void Device::present() {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(d.renderer, &ow, &oh);
     const SDL_Rect& v = d.viewport;
-    SDL_Rect bars[4] = {{0, 0, ow, v.y}, {0, v.y + v.h, ow, oh - v.y - v.h}, {0, v.y, v.x, v.h},
-                        {v.x + v.w, v.y, ow - v.x - v.w, v.h}};
+    SDL_Rect bars[4] = {
+        {0, 0, ow, v.y}, {0, v.y + v.h, ow, oh - v.y - v.h}, {0, v.y, v.x, v.h}, {v.x + v.w, v.y, ow - v.x - v.w, v.h}};
     SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
     for (const SDL_Rect& b : bars)

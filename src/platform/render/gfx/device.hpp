@@ -31,8 +31,8 @@ struct DeviceDef {
   enum Mode { Window, Offscreen } mode = Window;
   bool prefer_software = false;
   bool vsync = false;
-  std::string driver;          // a render driver by name ("opengl", "software"); empty: SDL's pick
-  int light_map_divisor = 4;   // the light map is the logical size / this, 1..4
+  std::string driver;                  // a render driver by name ("opengl", "software"); empty: SDL's pick
+  int light_map_divisor = 4;           // the light map is the logical size / this, 1..4
   std::vector<std::string> font_dirs;  // empty: the default search (see TextEngine)
 };
 

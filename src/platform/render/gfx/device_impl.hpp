@@ -68,7 +68,7 @@ struct Device::Impl {
   void flush_light();
   void post_multiply(const PostDraw& p, bool into_light_map);
   bool post_fused = false;  // this frame's post multiply is already in the light map
-  void touch_screen();  // the deferred clear, before the first draw into the picture
+  void touch_screen();      // the deferred clear, before the first draw into the picture
   bool clear_pending = false;
   Color clear_color;
   SDL_Texture* current_target() const;

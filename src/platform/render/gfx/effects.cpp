@@ -200,7 +200,8 @@ void Device::draw_blurred(const SpriteDraw& s, float amount) {
   float r = amount * scale;
   // Copy k drawn at alpha 1/(k+1) keeps a running average of all copies so far.
   constexpr int kTaps = 9;
-  const Vec2 offs[kTaps] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7f, 0.7f}, {-0.7f, -0.7f}, {0.7f, -0.7f}, {-0.7f, 0.7f}};
+  const Vec2 offs[kTaps] = {{0, 0},       {1, 0},         {-1, 0},       {0, 1},       {0, -1},
+                            {0.7f, 0.7f}, {-0.7f, -0.7f}, {0.7f, -0.7f}, {-0.7f, 0.7f}};
   for (int k = 0; k < kTaps; ++k) {
     SpriteDraw c = s;
     c.pos = s.pos + offs[k] * r;

@@ -182,7 +182,10 @@ void append_vignette_mesh(int w, int h, float strength, float softness, Color co
       float a = clamp01(strength) * smoothstep01((d - edge0) / (1 - edge0));
       Color c = color;
       c.a = a * color.a;
-      out.vertices.push_back({{static_cast<float>(i) / kCols * static_cast<float>(w), static_cast<float>(j) / kRows * static_cast<float>(h)}, c, {}});
+      out.vertices.push_back({{static_cast<float>(i) / kCols * static_cast<float>(w),
+                               static_cast<float>(j) / kRows * static_cast<float>(h)},
+                              c,
+                              {}});
     }
   }
   for (int j = 0; j < kRows; ++j) {

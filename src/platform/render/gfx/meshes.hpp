@@ -11,7 +11,10 @@ namespace tw::gfx {
 struct Mesh {
   std::vector<Vertex> vertices;
   std::vector<int> indices;
-  void clear() { vertices.clear(); indices.clear(); }
+  void clear() {
+    vertices.clear();
+    indices.clear();
+  }
 };
 
 // Strength of a light at a point, 0..1 before colour and intensity: the same falloff the mesh

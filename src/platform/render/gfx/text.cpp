@@ -99,7 +99,8 @@ struct TextEngine::Impl {
       shelf_h = 0;
     }
     if (pages.empty() || shelf_y + h + kPad > kPageSize) {
-      SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
+      SDL_Texture* t =
+          SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
       if (!t) {
         log_error(std::string("text: cannot create glyph atlas: ") + SDL_GetError());
         return false;

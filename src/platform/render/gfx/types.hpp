@@ -68,14 +68,14 @@ struct PostDraw {
   Color vignette_color = Color::black();
 
   bool grain = false;
-  float grain_amount = 0.15f;  // 0..1, how much a grain speck may darken
-  bool grain_moving = true;    // a new grain pattern position each frame
+  float grain_amount = 0.15f;     // 0..1, how much a grain speck may darken
+  bool grain_moving = true;       // a new grain pattern position each frame
   std::uint32_t grain_frame = 0;  // frame number; the caller's clock decides the motion
 
   bool grading = false;
-  Color grade_tint = Color::white();     // multiplied over the picture
-  Color grade_lift = Color::clear();     // added after the tint (rgb; alpha ignored)
-  float grade_contrast = 1;              // 0..1: pulls values towards mid grey
+  Color grade_tint = Color::white();  // multiplied over the picture
+  Color grade_lift = Color::clear();  // added after the tint (rgb; alpha ignored)
+  float grade_contrast = 1;           // 0..1: pulls values towards mid grey
 };
 
 // Part of a rectangle or ellipse filled like a clock hand sweeping from `start_angle`
@@ -97,7 +97,7 @@ struct RadialFillDraw {
 // reflection. Strength values are in texture-coordinate units (0..1 of the texture).
 struct WaterDraw {
   TextureId texture;
-  Rect rect;  // logical px
+  Rect rect;       // logical px
   float time = 0;  // seconds on the caller's clock
   float turbulence = 0.4f;
   float speed = 0.01f;
