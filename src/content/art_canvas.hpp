@@ -66,6 +66,17 @@ Image icon(const std::string& name);
 // Parses a text sprite; problems are logged by the parser.
 std::vector<Image> text_frames(std::string_view text, std::string_view name, const Palette& pal = character_palette());
 
+// An animated sprite from its frames (pivot at the centre unless given).
+inline SpriteArt anim(std::vector<Image> frames, float fps, bool loop, float px = 0.5f, float py = 0.5f) {
+  SpriteArt a;
+  a.frames = std::move(frames);
+  a.fps = fps;
+  a.loop = loop;
+  a.pivot_x = px;
+  a.pivot_y = py;
+  return a;
+}
+
 }  // namespace tw::content::art
 
 namespace tw::content {

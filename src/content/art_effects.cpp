@@ -12,16 +12,6 @@ using namespace art;
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-SpriteArt anim(std::vector<Image> frames, float fps, bool loop, float px = 0.5f, float py = 0.5f) {
-  SpriteArt a;
-  a.frames = std::move(frames);
-  a.fps = fps;
-  a.loop = loop;
-  a.pivot_x = px;
-  a.pivot_y = py;
-  return a;
-}
-
 float smoothstep(float e0, float e1, float x) {
   float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
   return t * t * (3.0f - 2.0f * t);

@@ -16,16 +16,6 @@ using namespace art;
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-SpriteArt anim(std::vector<Image> frames, float fps, bool loop, float px = 0.5f, float py = 0.5f) {
-  SpriteArt a;
-  a.frames = std::move(frames);
-  a.fps = fps;
-  a.loop = loop;
-  a.pivot_x = px;
-  a.pivot_y = py;
-  return a;
-}
-
 // A soul: a pale core in a cold halo, and a wisp trailing below it.
 Image small_soul(int k) {
   const int size = 24;
