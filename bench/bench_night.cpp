@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/lib/autoplay.hpp"
+#include "bare_frame.hpp"
 #include "common/scene_names.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
@@ -337,114 +338,207 @@ DrawFigures measure_draw(int light_map_divisor, bool post_off) {
   return out;
 }
 
-// One of the other screens, `seconds` in, drawn 300 times.
-DrawFigures measure_scene_draw(const char* scene, int level, int dogs, double seconds) {
-  DrawFigures out;
-  tw::RendererDef def;
-  def.window = true;
-  def.driver = "opengl";
-  std::unique_ptr<tw::Renderer> r = tw::Renderer::create(def);
-  if (!r) return out;
-  r->set_window_size(1280, 720);
+// One screen drawn by the renderer in a window of its own, its engine stepped a frame before each draw.
+struct DrawnScreen {
   tw::Engine engine;
   tw::Prefs store;
-  tw::log_set_echo(false);
-  tw::set_prefs(&store);
-  register_all_scenes(engine);
-  tw::random().set_seed(1);
-  if (level > 0) store.set_int("Level", level);
-  if (dogs > 0) store.set_int("DogsKilled", dogs);
-  engine.load_now(scene);
-  engine.run_frames(static_cast<int>(seconds * 60), kFrame);
-  std::vector<double> ms;
-  for (int f = 0; f < 300; ++f) {
+  std::unique_ptr<tw::Renderer> r;
+  DrawnScreen(const char* scene, int level, int dogs, double seconds) {
+    tw::RendererDef def;
+    def.window = true;
+    def.driver = "opengl";
+    r = tw::Renderer::create(def);
+    if (!r) return;
+    r->set_window_size(1280, 720);
+    tw::log_set_echo(false);
+    tw::set_prefs(&store);
+    register_all_scenes(engine);
+    tw::random().set_seed(1);
+    if (level > 0) store.set_int("Level", level);
+    if (dogs > 0) store.set_int("DogsKilled", dogs);
+    engine.load_now(scene);
+    engine.run_frames(static_cast<int>(seconds * 60), kFrame);
+  }
+  ~DrawnScreen() {
+    r.reset();
+    tw::set_prefs(nullptr);
+  }
+  DrawnScreen(const DrawnScreen&) = delete;
+  DrawnScreen& operator=(const DrawnScreen&) = delete;
+  double frame() {
     engine.frame(kFrame);
     const auto t0 = Clock::now();
     r->draw(engine.scene());
-    ms.push_back(ms_since(t0));
+    return ms_since(t0);
   }
-  out.ok = true;
-  out.median = percentile(ms, 0.5);
-  out.p99 = percentile(ms, 0.99);
-  out.stats = r->stats();
-  out.driver = r->driver_name();
-  r.reset();
-  tw::set_prefs(nullptr);
-  return out;
+  // The next frame's draw calls.
+  std::vector<tw::gfx::DrawRecord> record() {
+    r->set_recording(true);
+    frame();
+    std::vector<tw::gfx::DrawRecord> rec = r->recorded();
+    r->set_recording(false);
+    return rec;
+  }
+  // TW_BENCH_NIGHT_SHOTS=DIR: the first drawn frame as DIR/w_NAME.png, to compare the renderer
+  // before and after a change (the engine is stepped, so it is the same picture every run).
+  void shot(const char* name) {
+    const char* dir = std::getenv("TW_BENCH_NIGHT_SHOTS");
+    if (dir && *dir) r->save_screenshot(std::string(dir) + "/w_" + name + ".png");
+  }
+};
+
+std::string passes_text(const tw::gfx::FrameCounts& p) {
+  char buf[200];
+  std::snprintf(buf, sizeof buf, "%d draw calls, %d target switches, %d clears, %d full-screen", p.draws,
+                p.target_switches, p.clears, p.full_screen);
+  return buf;
+}
+
+const char* threads_text() {
+  const char* lp = std::getenv("LP_NUM_THREADS");
+  return lp ? lp : "unset";
+}
+
+// The screen beside bare SDL drawing its recorded frame, interleaved round by round.
+void print_screen_against_bare(const char* label, DrawnScreen& sc, const char* shot_name) {
+  sc.shot(shot_name);
+  for (int i = 0; i < 30; ++i) sc.frame();
+  const std::vector<tw::gfx::DrawRecord> rec = sc.record();
+  const tw::RenderStats st = sc.r->stats();
+  bench::BareFrame bare(rec, tw::RendererDef{}.light_map_divisor, false);
+  if (!bare.ok()) {
+    std::printf("drawn %s: bare SDL not measured (no OpenGL render driver)\n", label);
+    return;
+  }
+  constexpr int kRounds = 6, kFrames = 60;
+  std::vector<double> ours, peer;
+  for (int round = 0; round < kRounds; ++round) {
+    for (int f = 0; f < kFrames; ++f) ours.push_back(sc.frame());
+    for (int f = 0; f < kFrames; ++f) peer.push_back(bare.draw());
+  }
+  std::printf(
+      "drawn %s 1280x720 (%s, LP_NUM_THREADS=%s): median %.2f ms, p99 %.2f ms; %d sprites, %d lights, %d UI "
+      "elements; %s\n"
+      "  bare SDL drawing its recorded frame (%zu calls, %d full-screen layers), interleaved: median %.2f ms; "
+      "%s / bare %.2f (goal 1.1)\n",
+      label, sc.r->driver_name().c_str(), threads_text(), percentile(ours, 0.5), percentile(ours, 0.99),
+      st.sprites_drawn, st.lights_drawn, st.ui_elements, passes_text(st.passes).c_str(), rec.size(),
+      bare.full_screen_layers(), percentile(peer, 0.5), label, percentile(ours, 0.5) / percentile(peer, 0.5));
 }
 
 void print_scenes() {
-  const char* lp = std::getenv("LP_NUM_THREADS");
-  std::printf("LP_NUM_THREADS=%s\n", lp ? lp : "unset, llvmpipe uses all");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::printf("drawn screens: not measured (no display: %s; run under xvfb-run -a)\n\n", SDL_GetError());
     return;
   }
   struct Screen {
     const char* label;
+    const char* shot;
     const char* scene;
     int level, dogs;
     double seconds;
   };
-  const Screen screens[] = {{"menu", scene_names::kMenu, 2, 0, 1.5},
-                            {"home at night", scene_names::kBedRoom, 2, 0, 3},
-                            {"reward screen, fireworks", scene_names::kCountRewards, 2, 7, 10}};
-  for (const Screen& sc : screens) {
-    const DrawFigures d = measure_scene_draw(sc.scene, sc.level, sc.dogs, sc.seconds);
-    if (!d.ok) {
-      std::printf("drawn %s: not measured (no OpenGL renderer)\n", sc.label);
+  const Screen screens[] = {{"menu", "menu", scene_names::kMenu, 2, 0, 1.5},
+                            {"home at night", "home", scene_names::kBedRoom, 2, 0, 3},
+                            {"reward screen, fireworks", "reward", scene_names::kCountRewards, 2, 7, 10}};
+  for (const Screen& s : screens) {
+    DrawnScreen sc(s.scene, s.level, s.dogs, s.seconds);
+    if (!sc.r) {
+      std::printf("drawn %s: not measured (no OpenGL renderer)\n", s.label);
       continue;
     }
-    const double bare = bare_sdl_frame_ms(std::max(1, d.stats.sprites_drawn), 300);
-    std::printf(
-        "drawn %s 1280x720 (%s): median %.2f ms, p99 %.2f ms; %d sprites, %d lights, %d UI elements; bare SDL "
-        "with as many sprites: median %.2f ms\n",
-        sc.label, d.driver.c_str(), d.median, d.p99, d.stats.sprites_drawn, d.stats.lights_drawn, d.stats.ui_elements,
-        bare);
+    print_screen_against_bare(s.label, sc, s.shot);
   }
   std::printf("\n");
 }
 
 void print_render() {
-  const char* lp = std::getenv("LP_NUM_THREADS");
-  std::printf("LP_NUM_THREADS=%s (hardware threads: %u)\n", lp ? lp : "unset, llvmpipe uses all",
-              std::thread::hardware_concurrency());
+  std::printf("LP_NUM_THREADS=%s (hardware threads: %u)\n", threads_text(), std::thread::hardware_concurrency());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::printf("drawn night frame: not measured (no display: %s; run under xvfb-run -a)\n\n", SDL_GetError());
     return;
   }
-  const DrawFigures d = measure_draw(0, false);
-  if (!d.ok) {
-    std::printf("drawn night frame: not measured (no OpenGL renderer)\n\n");
-    return;
-  }
   const int usual = tw::RendererDef{}.light_map_divisor;
-  const int other = usual == 2 ? 4 : 2;
-  const DrawFigures no_post = measure_draw(0, true);
-  const DrawFigures changed = measure_draw(other, false);
-  const double bare = bare_sdl_frame_ms(d.stats.sprites_drawn, 300);
-  const double bare_lit = bare_sdl_frame_ms(d.stats.sprites_drawn, 300, d.stats.lights_drawn, usual);
-  const double bare_ground = bare_sdl_frame_ms(d.stats.sprites_drawn, 300, d.stats.lights_drawn, usual, true);
+  std::vector<double> ours, plain, strict, old_lit, old_ground, godot_same, godot_issue, godot_issue_ground;
+  tw::RenderStats st;
+  std::vector<tw::gfx::DrawRecord> rec;
+  int full_layers = 0;
+  {
+    // Night 1, eight seconds in (the fade is over), beside its peers round by round: bare SDL
+    // drawing this frame's recorded calls; the older bare frame of as many 32 px sprites, lit,
+    // with and without a ground; Godot 3 drawing the same layout, and the issue's picture.
+    DrawnScreen night(scene_names::kGameplay, 1, 0, 8);
+    if (!night.r) {
+      std::printf("drawn night frame: not measured (no OpenGL renderer)\n\n");
+      return;
+    }
+    night.shot("night");
+    for (int i = 0; i < 30; ++i) night.frame();
+    rec = night.record();
+    st = night.r->stats();
+    bench::BareFrame bare_plain(rec, usual, false), bare_strict(rec, usual, true);
+    full_layers = bare_plain.full_screen_layers();
+    const std::string layout = "/tmp/bench_night_layout_" + std::to_string(getpid()) + ".txt";
+    const bool have_layout = bench::write_godot_layout(rec, layout);
+    constexpr int kRounds = 5, kFrames = 100;
+    for (int round = 0; round < kRounds; ++round) {
+      for (int f = 0; f < kFrames; ++f) ours.push_back(night.frame());
+      for (int f = 0; f < kFrames && bare_plain.ok(); ++f) plain.push_back(bare_plain.draw());
+      for (int f = 0; f < kFrames && bare_strict.ok(); ++f) strict.push_back(bare_strict.draw());
+      old_lit.push_back(bare_sdl_frame_ms(st.sprites_drawn, kFrames, st.lights_drawn, usual));
+      old_ground.push_back(bare_sdl_frame_ms(st.sprites_drawn, kFrames, st.lights_drawn, usual, true));
+      const double g1 = have_layout ? bench::run_godot({"--layout=" + layout}, kFrames) : -1;
+      if (g1 > 0) godot_same.push_back(g1);
+      const double g2 = bench::run_godot({"--sprites=36", "--lights=3"}, kFrames);
+      if (g2 > 0) godot_issue.push_back(g2);
+      const double g3 = bench::run_godot({"--sprites=36", "--lights=3", "--ground=1"}, kFrames);
+      if (g3 > 0) godot_issue_ground.push_back(g3);
+    }
+    std::remove(layout.c_str());
+  }
+  const double m = percentile(ours, 0.5);
   std::printf(
-      "drawn night frame 1280x720 (%s, light map 1/%d): median %.2f ms, p99 %.2f ms (goal median <= 3.3 ms); "
-      "%d sprites, %d culled, %d lights, %d UI elements, post %s\n",
-      d.driver.c_str(), usual, d.median, d.p99, d.stats.sprites_drawn, d.stats.sprites_culled, d.stats.lights_drawn,
-      d.stats.ui_elements, d.stats.post ? "on" : "off");
-  std::printf("  the same with the post-processing switched off (option PFx): median %.2f ms, p99 %.2f ms\n",
+      "drawn night frame 1280x720 (opengl, light map 1/%d, LP_NUM_THREADS=%s): median %.2f ms, p99 %.2f ms (goal "
+      "median <= 3.3 ms); %d sprites, %d culled, %d lights, %d UI elements, post %s; %s\n",
+      usual, threads_text(), m, percentile(ours, 0.99), st.sprites_drawn, st.sprites_culled, st.lights_drawn,
+      st.ui_elements, st.post ? "on" : "off", passes_text(st.passes).c_str());
+  if (!plain.empty()) {
+    std::printf(
+        "  bare SDL drawing the same frame's %zu recorded calls (%d full-screen layers, every sprite alpha-blended), "
+        "interleaved: median %.2f ms; night / bare %.2f (goal 1.1)\n",
+        rec.size(), full_layers, percentile(plain, 0.5), m / percentile(plain, 0.5));
+    std::printf("  the same with each call's own blend mode: median %.2f ms; night / bare %.2f\n",
+                percentile(strict, 0.5), m / percentile(strict, 0.5));
+    std::printf(
+        "  bare SDL, %d sprites of 32 px lit by %d lights (light map 1/%d, one multiply): median %.2f ms (night / it "
+        "%.2f); the same with a ground over the window: %.2f ms (%.2f)\n",
+        st.sprites_drawn, st.lights_drawn, usual, percentile(old_lit, 0.5), m / percentile(old_lit, 0.5),
+        percentile(old_ground, 0.5), m / percentile(old_ground, 0.5));
+  } else {
+    std::printf("  bare SDL: not measured (no OpenGL render driver)\n");
+  }
+  if (godot_same.empty() && godot_issue.empty()) {
+    std::printf("  Godot 3: not measured (no godot3; apt-get install godot3, or TW_GODOT=path)\n\n");
+  } else {
+    auto ratio = [&](const std::vector<double>& g) { return g.empty() ? 0.0 : m / percentile(g, 0.5); };
+    std::printf(
+        "  Godot 3 GLES3 (bench/peers/godot3, %zu runs interleaved): the same layout (sprites at the same places "
+        "and sizes, %d Light2D, CanvasModulate, the unlit ones on a CanvasLayer): median %.2f ms, night / Godot "
+        "%.2f (goal < 1)\n"
+        "    the issue's picture (36 sprites of 32 px, 3 Light2D): %.2f ms (night / it %.2f); with a full-window "
+        "ground sprite: %.2f ms (%.2f)\n\n",
+        godot_same.size(), st.lights_drawn, godot_same.empty() ? 0.0 : percentile(godot_same, 0.5), ratio(godot_same),
+        godot_issue.empty() ? 0.0 : percentile(godot_issue, 0.5), ratio(godot_issue),
+        godot_issue_ground.empty() ? 0.0 : percentile(godot_issue_ground, 0.5), ratio(godot_issue_ground));
+  }
+  const DrawFigures no_post = measure_draw(0, true);
+  const int other = usual == 2 ? 4 : 2;
+  const DrawFigures changed = measure_draw(other, false);
+  std::printf("  the night with the post-processing switched off (option PFx): median %.2f ms, p99 %.2f ms\n",
               no_post.median, no_post.p99);
   std::printf(
-      "  the same with the light map at 1/%d of the logical size instead of 1/%d: median %.2f ms, p99 %.2f ms\n", other,
-      usual, changed.median, changed.p99);
-  if (bare >= 0)
-    std::printf(
-        "  bare SDL, %d sprites of 32 px: median %.2f ms (night frame / bare %.1f)\n"
-        "  bare SDL, the same sprites lit by %d lights in a light map at 1/%d and one multiply: median %.2f ms "
-        "(night frame / bare lit %.2f, goal 1.1)\n"
-        "  bare SDL, the same lit frame with one of its sprites a ground over the whole window, as the night's: "
-        "median %.2f ms (night frame / bare lit ground %.2f)\n\n",
-        d.stats.sprites_drawn, bare, d.median / bare, d.stats.lights_drawn, usual, bare_lit, d.median / bare_lit,
-        bare_ground, d.median / bare_ground);
-  else std::printf("  bare SDL: not measured (no OpenGL render driver)\n\n");
+      "  the night with the light map at 1/%d of the logical size instead of 1/%d: median %.2f ms, p99 %.2f ms\n\n",
+      other, usual, changed.median, changed.p99);
 }
 
 // --- the night's effects: shadows, puddle reflections, the PFx option -----------------------------

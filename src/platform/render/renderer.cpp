@@ -431,6 +431,7 @@ void SceneRenderer::draw(Scene* scene) {
     }
   }
   dev_->present();
+  stats_.passes = dev_->frame_counts();
   drawn_ = true;
 }
 

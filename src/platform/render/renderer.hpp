@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/engine.hpp"
+#include "platform/render/gfx/types.hpp"
 
 namespace tw {
 
@@ -31,8 +32,9 @@ struct RenderStats {
   int sprites_culled = 0;  // outside every camera's view: no draw call
   int lights_drawn = 0;
   int ui_elements = 0;
-  bool post = false;  // a post-processing pass ran
-  bool fade = false;  // the scene fade was drawn
+  bool post = false;        // a post-processing pass ran
+  bool fade = false;        // the scene fade was drawn
+  gfx::FrameCounts passes;  // draw calls, target switches, clears, full-screen passes
 };
 
 class Renderer : public EngineService {
@@ -73,6 +75,10 @@ class Renderer : public EngineService {
   virtual void set_window_size(int w, int h) = 0;
   // Name of SDL's render driver in use ("opengl", "software"...).
   virtual std::string driver_name() const = 0;
+  // Keeps each draw call of the frames drawn from now on (the last one is kept), so a frame can
+  // be looked at or drawn again by other means.
+  virtual void set_recording(bool on) = 0;
+  virtual const std::vector<gfx::DrawRecord>& recorded() const = 0;
 };
 
 // The light map's exposure: one multiplier over the ambient and every light (the brightness

@@ -155,6 +155,8 @@ class SceneRenderer final : public Renderer {
   void capture_next_frame() override { dev_->capture_next_frame(); }
   void set_window_size(int w, int h) override { dev_->set_window_size(w, h); }
   std::string driver_name() const override { return dev_->driver_name(); }
+  void set_recording(bool on) override { dev_->set_recording(on); }
+  const std::vector<gfx::DrawRecord>& recorded() const override { return dev_->recorded(); }
 
   void draw(Scene* scene) override;
 

@@ -79,7 +79,49 @@ SDL_Texture* Device::Impl::current_target() const {
   return in_light_map ? light : nullptr;
 }
 
-void Device::Impl::set_target(SDL_Texture* t) { SDL_SetRenderTarget(renderer, t); }
+void Device::Impl::set_target(SDL_Texture* t) {
+  if (t == bound) return;
+  bound = t;
+  ++counts.target_switches;
+  SDL_SetRenderTarget(renderer, t);
+}
+
+Blend from_sdl(SDL_BlendMode m) {
+  switch (m) {
+    case SDL_BLENDMODE_ADD: return Blend::Additive;
+    case SDL_BLENDMODE_MOD:
+    case SDL_BLENDMODE_MUL: return Blend::Multiply;
+    case SDL_BLENDMODE_NONE: return Blend::None;
+    default: return Blend::Alpha;
+  }
+}
+
+void Device::Impl::note(DrawRecord::Kind kind, SDL_Texture* tex, SDL_BlendMode mode, Rect box, int vertices,
+                        bool light_copy) {
+  ++counts.draws;
+  if (kind == DrawRecord::Kind::Clear) ++counts.clears;
+  DrawRecord r;
+  r.kind = kind;
+  SDL_Texture* into = current_target();
+  r.into = into == nullptr ? DrawRecord::Into::Screen
+           : into == light ? DrawRecord::Into::LightMap
+                           : DrawRecord::Into::Target;
+  float tw = static_cast<float>(def.logical_w), th = static_cast<float>(def.logical_h);
+  if (r.into == DrawRecord::Into::Target) {
+    SDL_QueryTexture(into, nullptr, nullptr, &r.target_w, &r.target_h);
+    tw = static_cast<float>(r.target_w);
+    th = static_cast<float>(r.target_h);
+  }
+  if (kind == DrawRecord::Kind::Clear) box = {0, 0, tw, th};
+  if (box.x <= 0 && box.y <= 0 && box.x + box.w >= tw && box.y + box.h >= th) ++counts.full_screen;
+  if (!recording) return;
+  r.blend = from_sdl(mode);
+  r.light_map = light_copy;
+  if (tex) SDL_QueryTexture(tex, nullptr, nullptr, &r.tex_w, &r.tex_h);
+  r.vertices = vertices;
+  r.box = box;
+  rec.push_back(r);
+}
 
 // llvmpipe renders a target in tiles and must load every tile again when drawing resumes
 // on a target it switched away from, unless drawing resumes with a clear. So the clear waits
@@ -89,6 +131,7 @@ void Device::Impl::touch_screen() {
   clear_pending = false;
   SDL_SetRenderDrawColor(renderer, to_u8(clear_color.r), to_u8(clear_color.g), to_u8(clear_color.b), 255);
   SDL_RenderClear(renderer);  // the bars too; present() paints them black afterwards
+  note(DrawRecord::Kind::Clear, nullptr, SDL_BLENDMODE_NONE, {});
 }
 
 void Device::Impl::flush_light() {
@@ -96,6 +139,7 @@ void Device::Impl::flush_light() {
   if (current_target() == nullptr) touch_screen();
   SDL_FRect dst{0, 0, static_cast<float>(def.logical_w), static_cast<float>(def.logical_h)};
   SDL_RenderCopyF(renderer, light, nullptr, &dst);
+  note(DrawRecord::Kind::Copy, light, SDL_BLENDMODE_MOD, {dst.x, dst.y, dst.w, dst.h}, 4, true);
 }
 
 bool Device::Impl::make_gradients() {
@@ -174,6 +218,14 @@ void Device::Impl::submit_raw(const Mesh& m, SDL_Texture* tex, SDL_BlendMode mod
   }
   SDL_RenderGeometry(renderer, tex, sdl_v.data(), static_cast<int>(sdl_v.size()), m.indices.data(),
                      static_cast<int>(m.indices.size()));
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (const SDL_Vertex& o : sdl_v) {
+    x0 = std::min(x0, o.position.x);
+    y0 = std::min(y0, o.position.y);
+    x1 = std::max(x1, o.position.x);
+    y1 = std::max(y1, o.position.y);
+  }
+  note(DrawRecord::Kind::Geometry, tex, mode, {x0, y0, x1 - x0, y1 - y0}, static_cast<int>(sdl_v.size()));
 }
 
 Device::Device(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -410,6 +462,8 @@ void Device::begin_frame(Color clear) {
   Impl& d = *impl_;
   if (d.in_frame) log_warning("gfx: begin_frame without present; the frame starts over");
   d.in_frame = true;
+  d.counts = {};
+  d.rec.clear();
   d.in_light_map = false;
   d.light_batch.clear();
   d.light_ready = false;
@@ -455,6 +509,7 @@ void Device::draw_sprite(const SpriteDraw& s) {
     // SDL turns clockwise on screen; ours is counter-clockwise like the world's.
     SDL_RenderCopyExF(impl_->renderer, t, &src, &dst, -s.rotation, &pivot, static_cast<SDL_RendererFlip>(flip));
   }
+  impl_->note(DrawRecord::Kind::Copy, t, to_sdl(s.blend), {dst.x, dst.y, dst.w, dst.h});
 }
 
 void Device::draw_geometry(const Vertex* v, int count, const int* indices, int index_count, TextureId texture,
@@ -484,6 +539,7 @@ void Device::draw_rect(Rect r, Color c, Blend blend) {
   SDL_SetRenderDrawColor(impl_->renderer, to_u8(c.r), to_u8(c.g), to_u8(c.b), to_u8(c.a));
   SDL_FRect fr{r.x, r.y, r.w, r.h};
   SDL_RenderFillRectF(impl_->renderer, &fr);
+  impl_->note(DrawRecord::Kind::Fill, nullptr, to_sdl(blend), r);
 }
 
 void Device::draw_rect_outline(Rect r, Color c, float t) {
@@ -521,6 +577,7 @@ void Device::begin_target(TextureId id, bool clear, Color cc) {
   if (clear) {
     SDL_SetRenderDrawColor(impl_->renderer, to_u8(cc.r), to_u8(cc.g), to_u8(cc.b), to_u8(cc.a));
     SDL_RenderClear(impl_->renderer);
+    impl_->note(DrawRecord::Kind::Clear, nullptr, SDL_BLENDMODE_NONE, {});
   }
 }
 
@@ -571,9 +628,22 @@ void Device::present() {
     }
   }
   SDL_RenderPresent(d.renderer);
+  d.last_counts = d.counts;
+  d.last_rec.swap(d.rec);
+  d.rec.clear();
 }
 
 void Device::capture_next_frame() { impl_->capture_next = true; }
+
+const FrameCounts& Device::frame_counts() const { return impl_->last_counts; }
+void Device::set_recording(bool on) {
+  impl_->recording = on;
+  if (!on) {
+    impl_->rec.clear();
+    impl_->last_rec.clear();
+  }
+}
+const std::vector<DrawRecord>& Device::recorded() const { return impl_->last_rec; }
 
 bool Device::read_pixels(std::vector<std::uint8_t>& rgba, int& w, int& h) {
   Impl& d = *impl_;
@@ -625,7 +695,9 @@ bool Device::save_png(const std::string& path) {
 TextEngine& Device::text() { return *impl_->text; }
 TextMetrics Device::measure_text(const TextDraw& t) { return impl_->text->measure(t); }
 void Device::draw_text(const TextDraw& t) {
-  if (impl_->drawing()) impl_->text->draw(t);
+  if (!impl_->drawing()) return;
+  Rect box = impl_->text->draw(t);
+  if (box.w > 0 && box.h > 0) impl_->note(DrawRecord::Kind::Text, nullptr, SDL_BLENDMODE_BLEND, box);
 }
 
 }  // namespace tw::gfx

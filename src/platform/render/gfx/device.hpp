@@ -112,6 +112,11 @@ class Device {
 
   void present();
 
+  // The last presented frame's counts; with recording on also each of its draws.
+  const FrameCounts& frame_counts() const;
+  void set_recording(bool on);
+  const std::vector<DrawRecord>& recorded() const;
+
   // The last presented frame, RGBA, row 0 at the top. Off screen: at logical size, always
   // available. In a window: the letterboxed picture at window pixels, available only for a
   // frame presented after capture_next_frame() (reading back stalls the pipeline).

@@ -56,6 +56,14 @@ struct Device::Impl {
   bool warned_outside = false;
   bool warned_light = false;
 
+  // This frame's counts and draws (recorded only when asked), and the last presented frame's.
+  FrameCounts counts, last_counts;
+  bool recording = false;
+  std::vector<DrawRecord> rec, last_rec;
+  SDL_Texture* bound = nullptr;  // the target SDL draws into now
+  void note(DrawRecord::Kind kind, SDL_Texture* tex, SDL_BlendMode mode, Rect box, int vertices = 4,
+            bool light_copy = false);
+
   Mesh mesh;
   std::vector<SDL_Vertex> sdl_v;
   std::vector<int> sdl_i;
@@ -92,6 +100,7 @@ struct Device::Impl {
 };
 
 SDL_BlendMode to_sdl(Blend b);
+Blend from_sdl(SDL_BlendMode m);
 Uint8 to_u8(float c);
 
 }  // namespace tw::gfx

@@ -15,6 +15,7 @@ void Device::begin_light_map(Color ambient) {
   d.set_target(d.light);
   SDL_SetRenderDrawColor(d.renderer, to_u8(ambient.r), to_u8(ambient.g), to_u8(ambient.b), 255);
   SDL_RenderClear(d.renderer);
+  d.note(DrawRecord::Kind::Clear, nullptr, SDL_BLENDMODE_NONE, {});
   // Sprites drawn into the map use logical coordinates like everything else.
   SDL_RenderSetScale(d.renderer, 1.0f / static_cast<float>(d.def.light_map_divisor),
                      1.0f / static_cast<float>(d.def.light_map_divisor));
@@ -28,6 +29,15 @@ void Device::draw_light(const LightDraw& l) {
     return;
   }
   if (l.outer_radius <= 0) return;
+  if (d.recording) {
+    // Not a call of its own (the lights go as one batch), kept so the frame can be drawn again.
+    DrawRecord r;
+    r.kind = DrawRecord::Kind::Light;
+    r.into = DrawRecord::Into::LightMap;
+    r.blend = Blend::Additive;
+    r.box = {l.center.x - l.outer_radius, l.center.y - l.outer_radius, 2 * l.outer_radius, 2 * l.outer_radius};
+    d.rec.push_back(r);
+  }
   // Lights collect into one batch, sent when the map ends or something else is drawn into it.
   std::size_t first = d.light_batch.vertices.size();
   append_light_mesh(l, d.light_batch);

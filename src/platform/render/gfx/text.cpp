@@ -301,10 +301,11 @@ TextMetrics TextEngine::measure(const TextDraw& td) {
   return m;
 }
 
-void TextEngine::draw(const TextDraw& td) {
+Rect TextEngine::draw(const TextDraw& td) {
   TextMetrics m;
   std::vector<Line> lines = impl_->layout(td, m);
-  if (m.lines == 0) return;
+  if (m.lines == 0) return {};
+  float bx0 = 1e30f, by0 = 1e30f, bx1 = -1e30f, by1 = -1e30f;
   float top = td.box.y;
   float free_h = td.box.h > 0 ? td.box.h - m.size.y : -m.size.y;
   if (td.valign == VAlign::Middle) top += free_h * 0.5f;
@@ -329,6 +330,10 @@ void TextEngine::draw(const TextDraw& td) {
         float x0 = left + p.x + static_cast<float>(p.g->offset_x);
         float y0 = line_y + static_cast<float>(l.ascent - p.g->ascent);
         float x1 = x0 + static_cast<float>(p.g->src.w), y1 = y0 + static_cast<float>(p.g->src.h);
+        bx0 = std::min(bx0, x0);
+        by0 = std::min(by0, y0);
+        bx1 = std::max(bx1, x1);
+        by1 = std::max(by1, y1);
         float u0 = static_cast<float>(p.g->src.x) / kPageSize, v0 = static_cast<float>(p.g->src.y) / kPageSize;
         float u1 = static_cast<float>(p.g->src.x + p.g->src.w) / kPageSize;
         float v1 = static_cast<float>(p.g->src.y + p.g->src.h) / kPageSize;
@@ -347,6 +352,8 @@ void TextEngine::draw(const TextDraw& td) {
       SDL_RenderGeometry(impl_->renderer, impl_->pages[page], v.data(), static_cast<int>(v.size()), ix.data(),
                          static_cast<int>(ix.size()));
   }
+  if (bx1 < bx0) return {};
+  return {bx0, by0, bx1 - bx0, by1 - by0};
 }
 
 bool TextEngine::using_fallback() const { return impl_->fallback(); }

@@ -48,8 +48,8 @@ class TextEngine {
   TextEngine& operator=(const TextEngine&) = delete;
 
   TextMetrics measure(const TextDraw& text);
-  // Draws into the renderer's current target.
-  void draw(const TextDraw& text);
+  // Draws into the renderer's current target; returns the box the glyphs cover (empty: none).
+  Rect draw(const TextDraw& text);
 
   bool using_fallback() const;
   std::size_t cached_glyphs() const;

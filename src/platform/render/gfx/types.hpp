@@ -114,4 +114,35 @@ struct WaterDraw {
   int rows = 12;
 };
 
+// One drawing call of a frame, as the device sent it to SDL: what it was, into which target, how
+// big. Kept only while recording (see Device::set_recording), so a benchmark can draw the same
+// frame with bare SDL calls and tests can check the passes a frame takes.
+struct DrawRecord {
+  enum class Kind : std::uint8_t {
+    Clear,     // the whole target
+    Copy,      // a textured quad (sprite, the light map's multiply)
+    Geometry,  // triangles (lights, fills, water, the post pass)
+    Text,      // one label: its glyph quads in one call per page
+    Fill,      // an untextured rectangle
+    Light,     // one light of the light map's batch (not a call of its own)
+  };
+  enum class Into : std::uint8_t { Screen, LightMap, Target };
+  Kind kind = Kind::Copy;
+  Into into = Into::Screen;
+  Blend blend = Blend::Alpha;
+  bool light_map = false;          // a Copy of the light map itself
+  int tex_w = 0, tex_h = 0;        // 0: untextured
+  int target_w = 0, target_h = 0;  // the target's size (Into::Target)
+  int vertices = 0;
+  Rect box;  // what it covers, in logical px of the screen (the light map: before its scale-down)
+};
+
+// What a frame cost in passes, counted on every frame.
+struct FrameCounts {
+  int draws = 0;            // calls that draw (clears included)
+  int target_switches = 0;  // changes of the render target
+  int clears = 0;
+  int full_screen = 0;  // draws and clears that cover the whole screen or light map
+};
+
 }  // namespace tw::gfx
