@@ -110,6 +110,7 @@ double BareFrame::draw() {
   // A program of its own clears the window first, whatever our frame does.
   bool cleared = false;
   for (const DrawRecord& r : frame_) {
+    if (r.repeat) continue;  // what a blur's copies show is one picture, drawn blurred once
     SDL_Texture* want = r.into == DrawRecord::Into::Screen     ? nullptr
                         : r.into == DrawRecord::Into::LightMap ? light_map_
                                                                : target(r.target_w, r.target_h);
@@ -138,8 +139,17 @@ double BareFrame::draw() {
           SDL_RenderCopyF(ren_, light_map_, nullptr, &dst);
           break;
         }
-        // The light map's own triangles (its lights, our post pass) are drawn as Light records or not at all.
-        if (r.kind == DrawRecord::Kind::Geometry && r.into == DrawRecord::Into::LightMap) break;
+        if (r.kind == DrawRecord::Kind::Geometry && r.into == DrawRecord::Into::LightMap) {
+          // The lights' batch is drawn from the Light records. A multiply over the whole map is
+          // the picture's vignette and grain: one copy of a grain picture, as a program would.
+          if (r.blend == tw::gfx::Blend::Multiply && r.tex_w > 0) {
+            SDL_Texture* t = texture(r.tex_w, r.tex_h);
+            const SDL_Rect src{0, 0, std::min(r.tex_w, 1280 / divisor_), std::min(r.tex_h, 720 / divisor_)};
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_MOD);
+            SDL_RenderCopyF(ren_, t, &src, &dst);
+          }
+          break;
+        }
         if (r.kind == DrawRecord::Kind::Geometry && r.tex_w == 0) {
           SDL_SetRenderDrawBlendMode(ren_, mode);
           SDL_RenderFillRectF(ren_, &dst);
@@ -168,10 +178,22 @@ double BareFrame::draw() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+void BareFrame::raise_window(SDL_Window* w) {
+  if (!w) return;
+  SDL_RaiseWindow(w);
+  SDL_PumpEvents();
+}
+
+SDL_Window* BareFrame::window_titled(const char* title) {
+  for (Uint32 id = 1; id < 256; ++id)
+    if (SDL_Window* w = SDL_GetWindowFromID(id); w && std::strcmp(SDL_GetWindowTitle(w), title) == 0) return w;
+  return nullptr;
+}
+
 int BareFrame::full_screen_layers() const {
   int n = 0;
   for (const DrawRecord& r : frame_) {
-    if (r.into != DrawRecord::Into::Screen || r.kind == DrawRecord::Kind::Clear) continue;
+    if (r.into != DrawRecord::Into::Screen || r.kind == DrawRecord::Kind::Clear || r.repeat) continue;
     if (r.box.x <= 0 && r.box.y <= 0 && r.box.x + r.box.w >= 1280 && r.box.y + r.box.h >= 720) ++n;
   }
   return n;
@@ -191,7 +213,7 @@ bool write_godot_layout(const std::vector<DrawRecord>& frame, const std::string&
       std::fprintf(f, "l %.1f %.1f %.1f\n", r.box.x + r.box.w * 0.5f, r.box.y + r.box.h * 0.5f, r.box.w * 0.5f);
       continue;
     }
-    if (r.into != DrawRecord::Into::Screen || r.kind == DrawRecord::Kind::Clear) continue;
+    if (r.into != DrawRecord::Into::Screen || r.kind == DrawRecord::Kind::Clear || r.repeat) continue;
     std::fprintf(f, "%c %.1f %.1f %.1f %.1f\n", lit ? 's' : 'u', r.box.x, r.box.y, r.box.w, r.box.h);
   }
   return std::fclose(f) == 0;

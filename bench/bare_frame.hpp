@@ -28,6 +28,11 @@ class BareFrame {
   bool ok() const { return ren_ != nullptr; }
   // Draws and presents the frame once; returns its time in ms.
   double draw();
+  // Puts the window over the others: Xvfb skips the hidden parts of a window when a frame is
+  // presented, so the side being measured must be the one on top.
+  void raise() { raise_window(win_); }
+  static void raise_window(SDL_Window* w);
+  static SDL_Window* window_titled(const char* title);
   int full_screen_layers() const;  // copies and fills over the whole screen, clears left out
 
  private:

@@ -371,6 +371,7 @@ struct DrawnScreen {
     r->draw(engine.scene());
     return ms_since(t0);
   }
+  void raise() { bench::BareFrame::raise_window(bench::BareFrame::window_titled(tw::RendererDef{}.title.c_str())); }
   // The next frame's draw calls.
   std::vector<tw::gfx::DrawRecord> record() {
     r->set_recording(true);
@@ -379,7 +380,7 @@ struct DrawnScreen {
     r->set_recording(false);
     return rec;
   }
-  // TW_BENCH_NIGHT_SHOTS=DIR: the first drawn frame as DIR/w_NAME.png, to compare the renderer
+  // TW_BENCH_NIGHT_SHOTS=DIR: the frame after the warm-up as DIR/w_NAME.png, to compare the renderer
   // before and after a change (the engine is stepped, so it is the same picture every run).
   void shot(const char* name) {
     const char* dir = std::getenv("TW_BENCH_NIGHT_SHOTS");
@@ -401,8 +402,8 @@ const char* threads_text() {
 
 // The screen beside bare SDL drawing its recorded frame, interleaved round by round.
 void print_screen_against_bare(const char* label, DrawnScreen& sc, const char* shot_name) {
-  sc.shot(shot_name);
   for (int i = 0; i < 30; ++i) sc.frame();
+  sc.shot(shot_name);
   const std::vector<tw::gfx::DrawRecord> rec = sc.record();
   const tw::RenderStats st = sc.r->stats();
   bench::BareFrame bare(rec, tw::RendererDef{}.light_map_divisor, false);
@@ -410,10 +411,12 @@ void print_screen_against_bare(const char* label, DrawnScreen& sc, const char* s
     std::printf("drawn %s: bare SDL not measured (no OpenGL render driver)\n", label);
     return;
   }
-  constexpr int kRounds = 6, kFrames = 60;
+  constexpr int kRounds = 30, kFrames = 10;
   std::vector<double> ours, peer;
   for (int round = 0; round < kRounds; ++round) {
+    sc.raise();
     for (int f = 0; f < kFrames; ++f) ours.push_back(sc.frame());
+    bare.raise();
     for (int f = 0; f < kFrames; ++f) peer.push_back(bare.draw());
   }
   std::printf(
@@ -472,19 +475,25 @@ void print_render() {
       std::printf("drawn night frame: not measured (no OpenGL renderer)\n\n");
       return;
     }
-    night.shot("night");
     for (int i = 0; i < 30; ++i) night.frame();
+    night.shot("night");
     rec = night.record();
     st = night.r->stats();
     bench::BareFrame bare_plain(rec, usual, false), bare_strict(rec, usual, true);
     full_layers = bare_plain.full_screen_layers();
     const std::string layout = "/tmp/bench_night_layout_" + std::to_string(getpid()) + ".txt";
     const bool have_layout = bench::write_godot_layout(rec, layout);
-    constexpr int kRounds = 5, kFrames = 100;
+    // Short turns, so that a change in the machine's load falls on every side alike.
+    constexpr int kRounds = 5, kFrames = 100, kTurn = 10;
     for (int round = 0; round < kRounds; ++round) {
-      for (int f = 0; f < kFrames; ++f) ours.push_back(night.frame());
-      for (int f = 0; f < kFrames && bare_plain.ok(); ++f) plain.push_back(bare_plain.draw());
-      for (int f = 0; f < kFrames && bare_strict.ok(); ++f) strict.push_back(bare_strict.draw());
+      for (int turn = 0; turn < kFrames / kTurn; ++turn) {
+        night.raise();
+        for (int f = 0; f < kTurn; ++f) ours.push_back(night.frame());
+        bare_plain.raise();
+        for (int f = 0; f < kTurn && bare_plain.ok(); ++f) plain.push_back(bare_plain.draw());
+        bare_strict.raise();
+        for (int f = 0; f < kTurn && bare_strict.ok(); ++f) strict.push_back(bare_strict.draw());
+      }
       old_lit.push_back(bare_sdl_frame_ms(st.sprites_drawn, kFrames, st.lights_drawn, usual));
       old_ground.push_back(bare_sdl_frame_ms(st.sprites_drawn, kFrames, st.lights_drawn, usual, true));
       const double g1 = have_layout ? bench::run_godot({"--layout=" + layout}, kFrames) : -1;

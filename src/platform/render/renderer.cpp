@@ -87,14 +87,54 @@ std::unique_ptr<Renderer> make(const RendererDef& def) {
   return std::make_unique<SceneRenderer>(std::move(dev), def);
 }
 
-void SceneRenderer::collect(Scene& s) {
+namespace {
+enum Kind : std::uint8_t { kSprite = 1, kLight = 2, kCamera = 4, kCanvas = 8 };
+}  // namespace
+
+std::uint8_t SceneRenderer::kind_of(const Component& c) {
+  const std::type_info* t = &typeid(c);
+  auto it = kinds_.find(t);
+  if (it != kinds_.end()) return it->second;
+  std::uint8_t k = 0;
+  if (dynamic_cast<const SpriteRenderer*>(&c)) k |= kSprite;
+  if (dynamic_cast<const Light2D*>(&c)) k |= kLight;
+  if (dynamic_cast<const Camera*>(&c)) k |= kCamera;
+  if (dynamic_cast<const Canvas*>(&c)) k |= kCanvas;
+  kinds_.emplace(t, k);
+  return k;
+}
+
+void SceneRenderer::gather_tree(GameObject& g) {
+  if (!g.active_in_hierarchy()) return;  // nor are its children
+  for (const auto& c : g.components()) {
+    if (!c->enabled()) continue;
+    std::uint8_t k = kind_of(*c);
+    if (k == 0) continue;
+    Component* p = c.get();
+    if (k & kSprite) all_sprites_.push_back(static_cast<SpriteRenderer*>(p));
+    if (k & kLight) all_lights_.push_back(static_cast<Light2D*>(p));
+    if (k & kCamera) all_cameras_.push_back(static_cast<Camera*>(p));
+    if (k & kCanvas) all_canvases_.push_back(static_cast<Canvas*>(p));
+  }
+  for (std::size_t i = 0; i < g.children().size(); ++i) gather_tree(*g.children()[i]);
+}
+
+void SceneRenderer::gather(Scene& s) {
+  all_sprites_.clear();
+  all_lights_.clear();
+  all_cameras_.clear();
+  all_canvases_.clear();
+  for (std::size_t i = 0; i < s.roots().size(); ++i) gather_tree(*s.roots()[i]);
+}
+
+void SceneRenderer::collect() {
   sprites_.clear();
   point_lights_.clear();
   ambient_ = Color::black();
   any_light_ = false;
-  for (SpriteRenderer* sr : s.find_objects_of_type<SpriteRenderer>())
+  for (SpriteRenderer* sr : all_sprites_)
     if (!sr->destroying() && sr->sprite && sr->sprite->texture) sprites_.push_back(sr);
-  for (Light2D* l : s.find_objects_of_type<Light2D>()) {
+  for (Light2D* l : all_lights_) {
     if (l->destroying()) continue;
     any_light_ = true;
     const float shown = eased(*l);
@@ -136,6 +176,7 @@ void SceneRenderer::draw_sprite(const SpriteRenderer& sr, const View& v, Color l
   Vec2 units = sp.size_units();
   gfx::SpriteDraw d;
   d.texture = tex;
+  d.opaque = slot.opaque;
   d.src = source_rect(sp, slot);
   d.pos = v.to_px({pos.x, pos.y});
   d.size = {units.x * std::fabs(sc.x) * v.ppu, units.y * std::fabs(sc.y) * v.ppu};
@@ -395,8 +436,9 @@ void SceneRenderer::draw(Scene* scene) {
   set_screen_size(logical_size());
   std::vector<Camera*> screen_cams, target_cams;
   if (scene) {
-    collect(*scene);
-    for (Camera* c : scene->find_objects_of_type<Camera>()) {
+    gather(*scene);
+    collect();
+    for (Camera* c : all_cameras_) {
       if (c->destroying()) continue;
       (c->target_texture ? target_cams : screen_cams).push_back(c);
     }

@@ -70,7 +70,7 @@ SceneRenderer::TexSlot SceneRenderer::texture_slot(const TextureRef& t) {
   if (!t) return {};
   auto it = textures_.find(t.get());
   // The address may belong to a texture made after an old one at the same place was freed.
-  if (it != textures_.end() && it->second.owner.lock() == t) return {it->second.id, it->second.at};
+  if (it != textures_.end() && it->second.owner.lock() == t) return {it->second.id, it->second.at, it->second.opaque};
   if (it != textures_.end()) {
     release(it->second);
     textures_.erase(it);
@@ -89,9 +89,13 @@ SceneRenderer::TexSlot SceneRenderer::texture_slot(const TextureRef& t) {
     warn_once("tex:" + t->name(), "Texture '" + t->name() + "' could not be made; its sprites are not drawn");
     return {};
   }
+  // Known once: a texture's pixels do not change after it is made.
+  const std::vector<std::uint8_t>& px = t->pixels();
+  e.opaque = !t->is_render_target() && !px.empty();
+  for (std::size_t i = 3; e.opaque && i < px.size(); i += 4) e.opaque = px[i] == 255;
   t->gpu_id = e.id.value;
   textures_[t.get()] = e;
-  return {e.id, e.at};
+  return {e.id, e.at, e.opaque};
 }
 
 void SceneRenderer::sweep_textures() {

@@ -116,8 +116,18 @@ void SceneRenderer::draw_ui_tree(GameObject& g) {
   for (GameObject* ch : g.children()) draw_ui_tree(*ch);
 }
 
-void SceneRenderer::draw_ui(Scene& s) {
-  for (Canvas* c : ui::canvases(s)) draw_ui_tree(c->game_object());
+void SceneRenderer::draw_ui(Scene&) {
+  // As ui::canvases orders them, from this frame's walk.
+  std::vector<Canvas*> roots;
+  for (Canvas* c : all_canvases_) {
+    // A canvas inside another canvas belongs to it and is drawn with it.
+    GameObject* p = c->game_object().parent();
+    if (p && p->get_component_in_parent<Canvas>()) continue;
+    roots.push_back(c);
+  }
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](Canvas* a, Canvas* b) { return a->sorting_order < b->sorting_order; });
+  for (Canvas* c : roots) draw_ui_tree(c->game_object());
 }
 
 }  // namespace tw::render_impl

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -166,6 +167,7 @@ class SceneRenderer final : public Renderer {
     gfx::TextureId id;
     int page = -1;  // >= 0: a block of that atlas page, at `at`
     Vec2 at;
+    bool opaque = false;  // no texel below full alpha
   };
   // Small pixel-art textures share big pages: llvmpipe pays dearly for every texture switch
   // between sprites (600 sprites over 16 textures cost twice the frame of one texture), and
@@ -185,6 +187,7 @@ class SceneRenderer final : public Renderer {
   struct TexSlot {
     gfx::TextureId id;
     Vec2 at;
+    bool opaque = false;
     explicit operator bool() const { return static_cast<bool>(id); }
   };
 
@@ -200,7 +203,13 @@ class SceneRenderer final : public Renderer {
     return {r.x + slot.at.x, r.y + slot.at.y, r.w, r.h};
   }
   void sweep_textures();
-  void collect(Scene& s);
+  // One walk over the scene per frame for everything the frame draws (sprite renderers, lights,
+  // cameras, canvases), in scene order, active and enabled ones only; an inactive object's
+  // children are not visited. Each component's class is tested once, not per frame.
+  void gather(Scene& s);
+  void gather_tree(GameObject& g);
+  std::uint8_t kind_of(const Component& c);
+  void collect();
   void draw_camera_world(const Camera& cam, const View& v, bool to_target);
   void draw_sprite(const SpriteRenderer& sr, const View& v, Color light);
   void draw_ui(Scene& s);
@@ -230,6 +239,11 @@ class SceneRenderer final : public Renderer {
   Ref<GameObject> selected_;
 
   // This frame's scene contents.
+  std::unordered_map<const std::type_info*, std::uint8_t> kinds_;
+  std::vector<SpriteRenderer*> all_sprites_;
+  std::vector<Light2D*> all_lights_;
+  std::vector<Camera*> all_cameras_;
+  std::vector<Canvas*> all_canvases_;
   std::vector<SpriteRenderer*> sprites_;
   std::vector<Light2D*> point_lights_;
   Color ambient_ = Color::black();

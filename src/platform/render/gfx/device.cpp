@@ -46,6 +46,7 @@ Device::Impl::~Impl() {
   if (grain) SDL_DestroyTexture(grain);
   if (gradients) SDL_DestroyTexture(gradients);
   if (light) SDL_DestroyTexture(light);
+  if (blur.target) SDL_DestroyTexture(blur.target);
   if (renderer) SDL_DestroyRenderer(renderer);
   if (surface) SDL_FreeSurface(surface);
   if (window) SDL_DestroyWindow(window);

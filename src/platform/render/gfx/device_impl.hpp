@@ -92,6 +92,22 @@ struct Device::Impl {
   bool make_gradients();
   SDL_FRect gradient_uv(float inner_ratio) const;
   Mesh light_batch;
+  // A blurred sprite that covers the whole screen (the menu's backdrop) is blurred once into
+  // this target at kBlurZoom texels per texel of its source, then drawn as one copy while the
+  // source, its part, the amount and the colour stay the same.
+  static constexpr int kBlurZoom = 5;
+  struct BlurCache {
+    SDL_Texture* target = nullptr;
+    int w = 0, h = 0;
+    TextureId source;
+    Rect src;
+    float amount = -1;
+    std::uint32_t rgb = 0;
+    int margin = 0;
+  } blur;
+  float last_blur_amount = -1;  // the amount and the texture last asked for
+  TextureId last_blur_source;
+  bool draw_blur_cached(const SpriteDraw& s, float amount, SDL_Texture* tex);
   void flush_light_batch();
   // Sends `mesh` (logical px) to the renderer, scaled by `scale`.
   void submit(const Mesh& m, SDL_Texture* tex, Blend blend, float scale = 1, const SDL_FRect* uv_rect = nullptr);

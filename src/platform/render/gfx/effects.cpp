@@ -197,26 +197,111 @@ void Device::draw_water(const WaterDraw& w) {
   d.submit(d.mesh, t, Blend::Alpha);
 }
 
+namespace {
+// The blur's copies: offsets in units of the amount, and a running average (copy k at alpha 1/(k+1)).
+constexpr int kTaps = 9;
+constexpr Vec2 kTapOffsets[kTaps] = {{0, 0},       {1, 0},         {-1, 0},       {0, 1},       {0, -1},
+                                     {0.7f, 0.7f}, {-0.7f, -0.7f}, {0.7f, -0.7f}, {-0.7f, 0.7f}};
+}  // namespace
+
+// Nine copies over the whole screen are nine full-screen passes. The cache makes them once at a
+// zoom that puts every copy's offset on whole texels of the cache (at the usual amounts), so a
+// sprite blurred there and drawn in one copy shows the same pixels as the nine copies would.
+bool Device::Impl::draw_blur_cached(const SpriteDraw& s, float amount, SDL_Texture* tex) {
+  if (!s.opaque || s.rotation != 0 || s.flip_x || s.flip_y || s.blend != Blend::Alpha || to_u8(s.color.a) != 255 ||
+      current_target() != nullptr)
+    return false;
+  int tw = 0, th = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  Rect src = s.src;
+  if (src.w <= 0 || src.h <= 0) src = {0, 0, static_cast<float>(tw), static_cast<float>(th)};
+  src = {std::floor(src.x), std::floor(src.y), std::floor(src.w), std::floor(src.h)};
+  Vec2 size = (s.size.x == 0 && s.size.y == 0) ? Vec2{src.w, src.h} : s.size;
+  if (size.x <= 0 || size.y <= 0 || src.w <= 0 || src.h <= 0) return false;
+  const float sx = size.x / src.w, sy = size.y / src.h;
+  const float r = amount * sx;  // as the copies would be offset on screen
+  const Rect dst{s.pos.x - s.pivot.x * size.x, s.pos.y - s.pivot.y * size.y, size.x, size.y};
+  // Only where every pixel on screen has all nine copies: their ragged edges must stay off it.
+  const float w = static_cast<float>(def.logical_w), h = static_cast<float>(def.logical_h);
+  if (dst.x + r > 0 || dst.y + r > 0 || dst.x + dst.w - r < w || dst.y + dst.h - r < h) return false;
+  const int margin = static_cast<int>(std::ceil(std::max(amount, r / sy))) + 1;
+  const int cw = (static_cast<int>(src.w) + 2 * margin) * kBlurZoom;
+  const int ch = (static_cast<int>(src.h) + 2 * margin) * kBlurZoom;
+  if (cw > 4096 || ch > 4096) return false;
+  const std::uint32_t rgb = (std::uint32_t{to_u8(s.color.r)} << 16) | (std::uint32_t{to_u8(s.color.g)} << 8) |
+                            std::uint32_t{to_u8(s.color.b)};
+  const bool fresh = blur.target && blur.source == s.texture && blur.src.x == src.x && blur.src.y == src.y &&
+                     blur.src.w == src.w && blur.src.h == src.h && blur.amount == amount && blur.rgb == rgb;
+  if (!fresh) {
+    if (!blur.target || blur.w != cw || blur.h != ch) {
+      if (blur.target) SDL_DestroyTexture(blur.target);
+      blur.target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, cw, ch);
+      blur.w = cw;
+      blur.h = ch;
+      if (!blur.target) return false;
+    }
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(tex, &mode);
+    SDL_SetTextureScaleMode(blur.target, mode);
+    set_target(blur.target);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+    SDL_RenderClear(renderer);
+    note(DrawRecord::Kind::Clear, nullptr, SDL_BLENDMODE_NONE, {});
+    SDL_SetTextureColorMod(tex, to_u8(s.color.r), to_u8(s.color.g), to_u8(s.color.b));
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    const SDL_Rect part{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w),
+                        static_cast<int>(src.h)};
+    const float z = static_cast<float>(kBlurZoom);
+    for (int k = 0; k < kTaps; ++k) {
+      SDL_SetTextureAlphaMod(tex, to_u8(s.color.a / static_cast<float>(k + 1)));
+      const SDL_FRect q{(static_cast<float>(margin) + kTapOffsets[k].x * r / sx) * z,
+                        (static_cast<float>(margin) + kTapOffsets[k].y * r / sy) * z, src.w * z, src.h * z};
+      SDL_RenderCopyF(renderer, tex, &part, &q);
+      note(DrawRecord::Kind::Copy, tex, SDL_BLENDMODE_BLEND, {q.x, q.y, q.w, q.h});
+    }
+    set_target(nullptr);
+    blur.source = s.texture;
+    blur.src = src;
+    blur.amount = amount;
+    blur.rgb = rgb;
+    blur.margin = margin;
+  }
+  touch_screen();
+  const float m = static_cast<float>(blur.margin);
+  const SDL_FRect q{dst.x - m * sx, dst.y - m * sy, (src.w + 2 * m) * sx, (src.h + 2 * m) * sy};
+  // Opaque wherever it shows; a blend costs llvmpipe no more than an overwrite.
+  SDL_SetTextureBlendMode(blur.target, SDL_BLENDMODE_BLEND);
+  SDL_RenderCopyF(renderer, blur.target, nullptr, &q);
+  note(DrawRecord::Kind::Copy, blur.target, SDL_BLENDMODE_BLEND, {q.x, q.y, q.w, q.h});
+  return true;
+}
+
 void Device::draw_blurred(const SpriteDraw& s, float amount) {
+  Impl& d = *impl_;
   amount = clampf(amount, 0, 4);
+  const bool settled = amount == d.last_blur_amount && s.texture == d.last_blur_source;
+  d.last_blur_amount = amount;
+  d.last_blur_source = s.texture;
   if (amount < 0.05f) {
     draw_sprite(s);
     return;
   }
   int tw = 0, th = 0;
-  if (!texture_size(s.texture, tw, th)) return;
+  SDL_Texture* tex = d.get(s.texture, &tw, &th);
+  if (!tex || !d.drawing(false)) return;
+  // While the amount moves (the blur fading in or out) the copies are drawn each frame.
+  if (settled && d.draw_blur_cached(s, amount, tex)) return;
   float src_w = s.src.w > 0 ? s.src.w : static_cast<float>(tw);
   float scale = s.size.x != 0 ? std::fabs(s.size.x) / src_w : 1.0f;
   float r = amount * scale;
-  // Copy k drawn at alpha 1/(k+1) keeps a running average of all copies so far.
-  constexpr int kTaps = 9;
-  const Vec2 offs[kTaps] = {{0, 0},       {1, 0},         {-1, 0},       {0, 1},       {0, -1},
-                            {0.7f, 0.7f}, {-0.7f, -0.7f}, {0.7f, -0.7f}, {-0.7f, 0.7f}};
   for (int k = 0; k < kTaps; ++k) {
     SpriteDraw c = s;
-    c.pos = s.pos + offs[k] * r;
+    c.opaque = false;
+    c.pos = s.pos + kTapOffsets[k] * r;
     c.color.a = s.color.a / static_cast<float>(k + 1);
+    std::size_t before = d.rec.size();
     draw_sprite(c);
+    if (k > 0 && d.rec.size() > before) d.rec.back().repeat = true;
   }
 }
 

@@ -43,6 +43,8 @@ struct SpriteDraw {
   bool flip_x = false;
   bool flip_y = false;
   Blend blend = Blend::Alpha;
+  // Every texel of the source is opaque (a blurred one may then be drawn from a cache).
+  bool opaque = false;
 };
 
 // A light drawn into the light map. Full `color` * `intensity` inside `inner_radius`, fading
@@ -131,6 +133,7 @@ struct DrawRecord {
   Into into = Into::Screen;
   Blend blend = Blend::Alpha;
   bool light_map = false;          // a Copy of the light map itself
+  bool repeat = false;             // a further copy of the picture before it (a blur): no new layer
   int tex_w = 0, tex_h = 0;        // 0: untextured
   int target_w = 0, target_h = 0;  // the target's size (Into::Target)
   int vertices = 0;
