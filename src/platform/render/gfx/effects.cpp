@@ -208,8 +208,10 @@ constexpr Vec2 kTapOffsets[kTaps] = {{0, 0},       {1, 0},         {-1, 0},     
 // zoom that puts every copy's offset on whole texels of the cache (at the usual amounts), so a
 // sprite blurred there and drawn in one copy shows the same pixels as the nine copies would.
 bool Device::Impl::draw_blur_cached(const SpriteDraw& s, float amount, SDL_Texture* tex) {
-  if (!s.opaque || s.rotation != 0 || s.flip_x || s.flip_y || s.blend != Blend::Alpha || to_u8(s.color.a) != 255 ||
-      current_target() != nullptr)
+  // SDL's software renderer places and samples scaled copies by its own rounding, so the cache
+  // would not show the same pixels there; it draws the copies as before.
+  if (driver == "software" || !s.opaque || s.rotation != 0 || s.flip_x || s.flip_y || s.blend != Blend::Alpha ||
+      to_u8(s.color.a) != 255 || current_target() != nullptr)
     return false;
   int tw = 0, th = 0;
   SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
