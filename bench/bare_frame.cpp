@@ -60,7 +60,7 @@ BareFrame::BareFrame(std::vector<DrawRecord> frame, int divisor, bool same_blend
     if (r.into == DrawRecord::Into::Target) target(r.target_w, r.target_h);
     if (r.kind == DrawRecord::Kind::Text)
       texture(static_cast<int>(std::ceil(r.box.w)), static_cast<int>(std::ceil(r.box.h)));
-    else if (r.tex_w > 0 && !r.light_map) texture(r.tex_w, r.tex_h);
+    else if (r.tex_w > 0 && !r.light_map) texture(r.tex_w, r.tex_h, r.smooth);
   }
 }
 
@@ -73,10 +73,10 @@ BareFrame::~BareFrame() {
   if (win_) SDL_DestroyWindow(win_);
 }
 
-SDL_Texture* BareFrame::texture(int w, int h) {
+SDL_Texture* BareFrame::texture(int w, int h, bool smooth) {
   w = std::clamp(w, 1, 4096);
   h = std::clamp(h, 1, 4096);
-  auto it = textures_.find({w, h});
+  auto it = textures_.find({{w, h}, smooth});
   if (it != textures_.end()) return it->second;
   std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
   std::uint32_t r = 7;
@@ -90,7 +90,8 @@ SDL_Texture* BareFrame::texture(int w, int h) {
   SDL_Texture* t = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
   SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  textures_[{w, h}] = t;
+  SDL_SetTextureScaleMode(t, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  textures_[{{w, h}, smooth}] = t;
   return t;
 }
 
@@ -143,7 +144,7 @@ double BareFrame::draw() {
           // The lights' batch is drawn from the Light records. A multiply over the whole map is
           // the picture's vignette and grain: one copy of a grain picture, as a program would.
           if (r.blend == tw::gfx::Blend::Multiply && r.tex_w > 0) {
-            SDL_Texture* t = texture(r.tex_w, r.tex_h);
+            SDL_Texture* t = texture(r.tex_w, r.tex_h, r.smooth);
             const SDL_Rect src{0, 0, std::min(r.tex_w, 1280 / divisor_), std::min(r.tex_h, 720 / divisor_)};
             SDL_SetTextureBlendMode(t, SDL_BLENDMODE_MOD);
             SDL_RenderCopyF(ren_, t, &src, &dst);
@@ -158,7 +159,7 @@ double BareFrame::draw() {
         const bool label = r.kind == DrawRecord::Kind::Text;
         const int tw = label ? static_cast<int>(std::ceil(r.box.w)) : r.tex_w;
         const int th = label ? static_cast<int>(std::ceil(r.box.h)) : r.tex_h;
-        SDL_Texture* t = texture(tw, th);
+        SDL_Texture* t = texture(tw, th, !label && r.smooth);
         // A sprite's part of a page: no bigger than it is drawn, or the page when it is smaller.
         const SDL_Rect src{0, 0, std::clamp(static_cast<int>(std::ceil(r.box.w)), 1, tw),
                            std::clamp(static_cast<int>(std::ceil(r.box.h)), 1, th)};

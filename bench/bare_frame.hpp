@@ -13,8 +13,8 @@
 namespace bench {
 
 // Draws the recorded frame with bare SDL calls into a 1280 x 720 window, as a program written for
-// that one picture would: each sprite a copy from a texture of the same size (atlas pages
-// included), each label one copy of a texture its size, the lights soft sprites into a light map
+// that one picture would: each sprite a copy from a texture of the same size and filtering (atlas
+// pages included), each label one copy of a texture its size, the lights soft sprites into a light map
 // at 1/divisor cleared first, one multiply of it, fills as fills, the same render targets. What
 // only our renderer does (the post pass inside the light map, the triangles of radial fills and
 // water) is a copy of its box or left out. `same_blend` keeps each draw's blend mode; otherwise
@@ -36,7 +36,7 @@ class BareFrame {
   int full_screen_layers() const;  // copies and fills over the whole screen, clears left out
 
  private:
-  SDL_Texture* texture(int w, int h);
+  SDL_Texture* texture(int w, int h, bool smooth = false);
   SDL_Texture* target(int w, int h);
   std::vector<tw::gfx::DrawRecord> frame_;
   int divisor_;
@@ -45,7 +45,8 @@ class BareFrame {
   SDL_Renderer* ren_ = nullptr;
   SDL_Texture* glow_ = nullptr;
   SDL_Texture* light_map_ = nullptr;
-  std::map<std::pair<int, int>, SDL_Texture*> textures_, targets_;
+  std::map<std::pair<int, int>, SDL_Texture*> targets_;
+  std::map<std::pair<std::pair<int, int>, bool>, SDL_Texture*> textures_;  // by size and filtering
 };
 
 // Writes the recorded frame as the Godot peer's layout (one line per sprite, light or unlit

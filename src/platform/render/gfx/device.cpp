@@ -118,7 +118,12 @@ void Device::Impl::note(DrawRecord::Kind kind, SDL_Texture* tex, SDL_BlendMode m
   if (!recording) return;
   r.blend = from_sdl(mode);
   r.light_map = light_copy;
-  if (tex) SDL_QueryTexture(tex, nullptr, nullptr, &r.tex_w, &r.tex_h);
+  if (tex) {
+    SDL_QueryTexture(tex, nullptr, nullptr, &r.tex_w, &r.tex_h);
+    SDL_ScaleMode scale = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(tex, &scale);
+    r.smooth = scale != SDL_ScaleModeNearest;
+  }
   r.vertices = vertices;
   r.box = box;
   rec.push_back(r);

@@ -134,6 +134,7 @@ struct DrawRecord {
   Blend blend = Blend::Alpha;
   bool light_map = false;          // a Copy of the light map itself
   bool repeat = false;             // a further copy of the picture before it (a blur): no new layer
+  bool smooth = false;             // the texture is sampled linearly
   int tex_w = 0, tex_h = 0;        // 0: untextured
   int target_w = 0, target_h = 0;  // the target's size (Into::Target)
   int vertices = 0;
