@@ -254,18 +254,18 @@ TEST_F(PhysicsFixture, ShapeChangesKeepOverlapsAndRaisingTheRadiusEnters) {
   circle(player, 0.3f);
   step(2);
   EXPECT_EQ(count("zone enter player"), 0);
-  zc.radius = 2.0f;
+  zc.set_radius(2.0f);
   step();
   EXPECT_EQ(count("zone enter player"), 1) << joined();
   // A giant's cone turns every step: a rebuilt shape that still overlaps stays quiet.
-  zc.offset = {0.1f, 0};
+  zc.set_offset({0.1f, 0});
   step();
-  zc.offset = {0.2f, 0};
+  zc.set_offset({0.2f, 0});
   zone.transform().set_local_scale({1.1f, 1.1f, 1});
   step();
   EXPECT_EQ(count("zone enter player"), 1) << joined();
   EXPECT_EQ(count("zone exit player"), 0) << joined();
-  zc.radius = 0.5f;
+  zc.set_radius(0.5f);
   step();
   EXPECT_EQ(count("zone exit player"), 1) << joined();
 }
