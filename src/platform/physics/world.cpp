@@ -105,15 +105,12 @@ void PhysicsWorld::Impl::watch_chain(GameObject& go) {
 void PhysicsWorld::Impl::moved(GameObject& go) {
   // A new parent may not be watched yet; every watched transform keeps its parents watched.
   if (go.parent()) watch_chain(*go.parent());
-  for (const auto& comp : go.components()) {
-    if (auto* c = dynamic_cast<Collider2D*>(comp.get())) {
-      // The body being written back carries its colliders: their place on it stands.
-      auto* r = static_cast<ColliderRec*>(c->fixture_);
-      if (r && (!writing_back || r->body_rec != writing_back)) queue(*r, false);
-    } else if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get())) {
-      auto* r = static_cast<BodyRec*>(rb->body_);
-      if (r && r != writing_back) r->hand_moved = true;
-    }
+  if (auto it = on_object.find(&go); it != on_object.end()) {
+    // The body being written back carries its colliders: their place on it stands.
+    for (ColliderRec* c : it->second.colliders)
+      if (!writing_back || c->body_rec != writing_back) queue(*c, false);
+    for (BodyRec* b : it->second.bodies)
+      if (b != writing_back) b->hand_moved = true;
   }
   // Only watched children have colliders or bodies at or below them.
   for (GameObject* ch : go.children())
@@ -129,6 +126,7 @@ void PhysicsWorld::add_body(Rigidbody2D& rb) {
   r->rb = &rb;
   r->index = w.bodies.size();
   rb.body_ = r.get();
+  w.on_object[&rb.game_object()].bodies.push_back(r.get());
   BodyRec& ref = *r;
   w.bodies.push_back(std::move(r));
   w.create_body(ref);
@@ -154,6 +152,7 @@ void PhysicsWorld::remove_body(Rigidbody2D& rb) {
   w.reattach_below(rb.game_object());
   auto* r = static_cast<BodyRec*>(rb.body_);
   if (!r) return;
+  w.forget(rb.game_object(), &Impl::OnObject::bodies, r);
   w.detach_all(*r);
   if (r->body) w.world->DestroyBody(r->body);
   r->body = nullptr;
@@ -178,6 +177,7 @@ void PhysicsWorld::add_collider(Collider2D& c) {
   r->world = &w;
   c.fixture_ = r.get();
   w.by_id[r->id] = r.get();
+  w.on_object[&c.game_object()].colliders.push_back(r.get());
   w.queue(*r, true);
   Impl::watch_chain(c.game_object());
   w.colliders.push_back(std::move(r));
@@ -188,6 +188,7 @@ void PhysicsWorld::remove_collider(Collider2D& c) {
   if (!r) return;
   Impl& w = *impl_;
   w.unqueue(*r);
+  w.forget(c.game_object(), &Impl::OnObject::colliders, r);
   w.destroy_fixtures(*r);
   if (r->own_body) w.world->DestroyBody(r->own_body);
   r->own_body = nullptr;
@@ -508,9 +509,10 @@ void PhysicsWorld::Impl::step() {
       Vec3 e = t.euler_angles();
       t.set_euler_angles({e.x, e.y, a * kRad2Deg});
     }
-    // Read back what the transform holds, so the next sync sees no hand move.
+    // Read back what the transform holds, so the next sync sees no hand move (a move leaves
+    // the rotation as the sync read it).
     r.tr_pos = t.position();
-    r.tr_rot = t.rotation_z();
+    if (turned) r.tr_rot = t.rotation_z();
     writing_back = nullptr;
   }
   std::vector<Pair> cur;

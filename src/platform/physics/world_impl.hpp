@@ -1,6 +1,7 @@
 #pragma once
 // Inside of the physics world: the records kept for bodies and colliders, and the shape
 // builder. Only the physics sources include this.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -160,6 +161,20 @@ struct PhysicsWorld::Impl {
   // world is writing to its transform (not a hand move).
   std::vector<phys::ColliderRec*> dirty;
   phys::BodyRec* writing_back = nullptr;
+  // The records on each object, for the move hook (no casts over every component it moves).
+  struct OnObject {
+    std::vector<phys::ColliderRec*> colliders;
+    std::vector<phys::BodyRec*> bodies;
+  };
+  std::unordered_map<const GameObject*, OnObject> on_object;
+  template <class R>
+  void forget(const GameObject& go, std::vector<R*> OnObject::*list, R* r) {
+    auto it = on_object.find(&go);
+    if (it == on_object.end()) return;
+    auto& v = it->second.*list;
+    v.erase(std::remove(v.begin(), v.end(), r), v.end());
+    if (it->second.colliders.empty() && it->second.bodies.empty()) on_object.erase(it);
+  }
 
   void queue(phys::ColliderRec& c, bool fields);
   void unqueue(phys::ColliderRec& c);
