@@ -257,3 +257,21 @@ TEST_F(PhysicsFixture, AnImpulseSurvivesDisablingAColliderInTheSameFrame) {
   step(10);
   EXPECT_GT(g.transform().position().y, 0.5f);
 }
+
+namespace {
+
+TEST_F(PhysicsFixture, DestroyingADisabledBodyLeavesItsCollidersStatic) {
+  GameObject& g = obj("g", {0, 0});
+  auto& rb = body(g);
+  auto& c = circle(g, 0.5f);
+  step();
+  rb.set_enabled(false);
+  step();
+  EXPECT_FALSE(c.in_world());
+  scene->destroy(rb);
+  step(2);
+  EXPECT_TRUE(c.in_world());
+  EXPECT_EQ(physics::overlap_point(*scene, {0, 0}), &c);
+}
+
+}  // namespace

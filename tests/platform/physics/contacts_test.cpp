@@ -297,3 +297,39 @@ TEST_F(PhysicsFixture, AColliderMarkedForRemovalIsOutOfTheWorldForTheRestOfTheFr
 }
 
 }  // namespace
+
+namespace {
+
+// A trigger pair where neither side moves keeps what the last step measured; anything that
+// changes a side (its body's place in the world, a hand move, a new shape) measures again.
+TEST_F(PhysicsFixture, AStillPairKeepsItsOverlapUntilASideChanges) {
+  GameObject& zone = obj("zone", {0, 0});
+  auto& zc = circle(zone, 1.0f, true);
+  GameObject& crate = obj("crate", {0.5f, 0});
+  auto& rb = body(crate);
+  circle(crate, 0.3f);
+  step(10);
+  EXPECT_EQ(count("zone enter crate"), 1) << joined();
+  EXPECT_EQ(count("zone exit crate"), 0) << joined();
+  rb.simulated = false;  // leaves silently
+  step();
+  rb.simulated = true;  // back while inside: a fresh enter
+  step();
+  EXPECT_EQ(count("zone enter crate"), 2) << joined();
+  EXPECT_EQ(count("zone exit crate"), 0) << joined();
+  crate.transform().set_position({3, 0, 0});
+  step();
+  EXPECT_EQ(count("zone exit crate"), 1) << joined();
+  rb.set_position({0.5f, 0});
+  step(3);
+  EXPECT_EQ(count("zone enter crate"), 3) << joined();
+  zone.transform().set_local_scale({0.1f, 0.1f, 1});
+  step();
+  EXPECT_EQ(count("zone exit crate"), 2) << joined();
+  zc.set_radius(10);  // the scale still holds: 1 unit
+  step();
+  EXPECT_EQ(count("zone enter crate"), 4) << joined();
+  EXPECT_EQ(count("zone exit crate"), 2) << joined();
+}
+
+}  // namespace

@@ -315,3 +315,45 @@ INSTANTIATE_TEST_SUITE_P(Colliders, Changes, ::testing::ValuesIn(kChanges), [](c
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return n;
 });
+
+namespace {
+
+// The world hears of moves through the transforms above a collider; a new parent must be
+// heard from as well, also one that never had a collider below it.
+TEST_F(PhysicsFixture, AReparentedColliderFollowsItsNewParents) {
+  GameObject& g = obj("g", {0, 0}, nullptr, false);
+  auto& c = circle(g, 0.5f);
+  GameObject& holder = obj("holder", {5, 0}, nullptr, false);
+  GameObject& mid = obj("mid", {5, 0}, &holder, false);
+  step(2);
+  g.set_parent(&mid, false);  // keeps its local values: now at (5, 0)
+  step();
+  EXPECT_EQ(physics::overlap_point(*scene, {5, 0}), &c);
+  EXPECT_EQ(physics::overlap_point(*scene, {0, 0}), nullptr);
+  holder.transform().set_position({5, 5, 0});
+  step();
+  EXPECT_EQ(physics::overlap_point(*scene, {5, 5}), &c);
+  EXPECT_EQ(physics::overlap_point(*scene, {5, 0}), nullptr);
+  mid.transform().set_local_scale({3, 3, 1});
+  step();
+  EXPECT_EQ(physics::overlap_point(*scene, {6.2f, 5}), &c);
+}
+
+// The world writing a body's pose to its transform moves what hangs below it.
+TEST_F(PhysicsFixture, ABodyOnAMovingBodyIsCarriedAlong) {
+  GameObject& cart = obj("cart", {0, 0}, nullptr, false);
+  auto& cart_rb = body(cart);
+  circle(cart, 0.5f);
+  GameObject& rider = obj("rider", {0, 3}, &cart, false);
+  body(rider, BodyType::Kinematic);
+  auto& seat = circle(rider, 0.5f, true);
+  step();
+  cart_rb.set_velocity({5, 0});
+  step(10);  // 1 unit
+  ASSERT_NEAR(cart.transform().position().x, 1.0f, 1e-3f);
+  step();  // the rider's body takes its transform's new place before this step
+  EXPECT_EQ(physics::overlap_point(*scene, {cart.transform().position().x, 3}), &seat);
+  EXPECT_EQ(physics::overlap_point(*scene, {0, 3}), nullptr);
+}
+
+}  // namespace
