@@ -5,9 +5,10 @@
 // used at any time; the world takes in a change (shape size, offset, trigger flag, body type,
 // damping) before the next step and rebuilds what is needed. A collider tells its world when a
 // setter changes it or a transform above it moves, so unchanged colliders cost nothing per
-// step. Moving a transform by hand moves its body before the next step. Contacts are collected during the step and
-// delivered after it to the components of both objects (and of the object that carries the body, when the collider sits
-// on a child), so a handler may destroy, deactivate or create objects.
+// step. Moving a transform by hand moves its body before the next step. Contacts are collected
+// during the step and delivered after it to the components of both objects (and of the object
+// that carries the body, when the collider sits on a child), so a handler may destroy,
+// deactivate or create objects.
 //
 // Contact rules the game relies on:
 // - Triggers report enter and exit against any other collider when at least one of the two
