@@ -275,25 +275,31 @@ TEST_F(PhysicsFixture, ShapeChangesKeepOverlapsAndRaisingTheRadiusEnters) {
 namespace {
 
 TEST_F(PhysicsFixture, AColliderMarkedForRemovalIsOutOfTheWorldForTheRestOfTheFrame) {
-  // A frame of two steps: a dog killed in the first neither pushes nor reports in the second.
-  GameObject& weapon = obj("weapon", {0, 0});
-  circle(weapon, 0.5f, true);
-  GameObject& ball = obj("ball", {3, 0});
-  auto& ball_rb = body(ball);
-  circle(ball, 0.5f);
-  GameObject& dog = obj("dog", {-3, 0});
-  body(dog);
-  auto& hide = circle(dog, 0.5f);
-  dog.get_component<Recorder>()->on_enter = [&](Recorder&, Collider2D&) {
-    scene->destroy(hide);
-    dog.transform().set_position({3.2f, 0, 0});  // right onto the ball
-  };
-  step();
-  dog.transform().set_position({0, 0, 0});
-  engine.frame(0.04);
-  ASSERT_EQ(count("dog enter weapon"), 1) << joined();
-  EXPECT_EQ(count("ball hit dog") + count("dog hit ball"), 0) << joined();
-  EXPECT_EQ(ball_rb.position().x, 3.0f);
+  // A frame of two steps: a dog killed in the first neither pushes nor reports in the second,
+  // whether it is moved onto the ball or the ball onto it (then nothing moves the dog's collider).
+  for (bool move_dog : {true, false}) {
+    SCOPED_TRACE(move_dog ? "the dog moved" : "the ball moved");
+    SetUp();
+    GameObject& weapon = obj("weapon", {0, 0});
+    circle(weapon, 0.5f, true);
+    GameObject& ball = obj("ball", {3, 0});
+    auto& ball_rb = body(ball);
+    circle(ball, 0.5f);
+    GameObject& dog = obj("dog", {-3, 0});
+    body(dog);
+    auto& hide = circle(dog, 0.5f);
+    dog.get_component<Recorder>()->on_enter = [&, move_dog](Recorder&, Collider2D&) {
+      scene->destroy(hide);
+      if (move_dog) dog.transform().set_position({3.2f, 0, 0});  // right onto the ball
+      else ball.transform().set_position({0.2f, 0, 0});          // right onto the dog
+    };
+    step();
+    dog.transform().set_position({0, 0, 0});
+    engine.frame(0.04);
+    ASSERT_EQ(count("dog enter weapon"), 1) << joined();
+    EXPECT_EQ(count("ball hit dog") + count("dog hit ball"), 0) << joined();
+    EXPECT_EQ(ball_rb.position().x, move_dog ? 3.0f : 0.2f);
+  }
 }
 
 }  // namespace
