@@ -32,12 +32,14 @@ Rigidbody2D::Rigidbody2D(const Rigidbody2D& o)
 Vec2 Rigidbody2D::position() const {
   // A transform moved by hand since the last step wins: the body follows it before the next
   // step, so a move_position built on position() must start from there, not snap back.
-  Vec3 tp = transform().position();
-  if (phys::BodyRec* r = body_rec(*this); r && r->body) {
+  phys::BodyRec* r = body_rec(*this);
+  if (!r || !r->body) return transform().position().xy();
+  // Not moved since the world last read or wrote it: the transform holds what the world saw.
+  if (r->hand_moved) {
+    Vec3 tp = transform().position();
     if (tp.x != r->tr_pos.x || tp.y != r->tr_pos.y) return tp.xy();
-    return {r->body->GetPosition().x, r->body->GetPosition().y};
   }
-  return tp.xy();
+  return {r->body->GetPosition().x, r->body->GetPosition().y};
 }
 
 void Rigidbody2D::set_position(Vec2 p) {

@@ -35,6 +35,17 @@ Pair make_pair(const ColliderRec& x, const ColliderRec& y, bool trigger) {
   return x.id < y.id ? Pair{x.id, y.id, trigger} : Pair{y.id, x.id, trigger};
 }
 
+// True when the two fixtures' bounds lie apart by more than float wobble. The bounds hold each
+// shape where the step left it (Box2D updates them as bodies move), so the shapes surely do not
+// overlap and need no exact test.
+bool bounds_apart(const b2Fixture* fa, int ia, const b2Fixture* fb, int ib) {
+  const b2AABB& a = fa->GetAABB(ia);
+  const b2AABB& b = fb->GetAABB(ib);
+  auto gap = [](float lo, float hi) { return lo - hi > 1e-3f + 1e-6f * std::fabs(lo); };
+  return gap(b.lowerBound.x, a.upperBound.x) || gap(a.lowerBound.x, b.upperBound.x) ||
+         gap(b.lowerBound.y, a.upperBound.y) || gap(a.lowerBound.y, b.upperBound.y);
+}
+
 // Finds the fixtures a kinematic body's sensor pairs with where Box2D makes no contact.
 class KinematicQuery : public b2QueryCallback {
  public:
@@ -105,11 +116,17 @@ void PhysicsWorld::Impl::watch_chain(GameObject& go) {
 void PhysicsWorld::Impl::moved(GameObject& go) {
   // A new parent may not be watched yet; every watched transform keeps its parents watched.
   if (go.parent()) watch_chain(*go.parent());
-  if (auto it = on_object.find(&go); it != on_object.end()) {
+  const phys::ObjectRecs* here = nullptr;
+  if (writing_back && &go == &writing_back->rb->game_object()) {
+    here = writing_back->here;
+  } else if (auto it = on_object.find(&go); it != on_object.end()) {
+    here = &it->second;
+  }
+  if (here) {
     // The body being written back carries its colliders: their place on it stands.
-    for (ColliderRec* c : it->second.colliders)
+    for (ColliderRec* c : here->colliders)
       if (!writing_back || c->body_rec != writing_back) queue(*c, false);
-    for (BodyRec* b : it->second.bodies)
+    for (BodyRec* b : here->bodies)
       if (b != writing_back) b->hand_moved = true;
   }
   // Only watched children have colliders or bodies at or below them.
@@ -126,7 +143,8 @@ void PhysicsWorld::add_body(Rigidbody2D& rb) {
   r->rb = &rb;
   r->index = w.bodies.size();
   rb.body_ = r.get();
-  w.on_object[&rb.game_object()].bodies.push_back(r.get());
+  r->here = &w.on_object[&rb.game_object()];
+  r->here->bodies.push_back(r.get());
   BodyRec& ref = *r;
   w.bodies.push_back(std::move(r));
   w.create_body(ref);
@@ -152,7 +170,7 @@ void PhysicsWorld::remove_body(Rigidbody2D& rb) {
   w.reattach_below(rb.game_object());
   auto* r = static_cast<BodyRec*>(rb.body_);
   if (!r) return;
-  w.forget(rb.game_object(), &Impl::OnObject::bodies, r);
+  w.forget(rb.game_object(), &phys::ObjectRecs::bodies, r);
   w.detach_all(*r);
   if (r->body) w.world->DestroyBody(r->body);
   r->body = nullptr;
@@ -188,7 +206,7 @@ void PhysicsWorld::remove_collider(Collider2D& c) {
   if (!r) return;
   Impl& w = *impl_;
   w.unqueue(*r);
-  w.forget(c.game_object(), &Impl::OnObject::colliders, r);
+  w.forget(c.game_object(), &phys::ObjectRecs::colliders, r);
   w.destroy_fixtures(*r);
   if (r->own_body) w.world->DestroyBody(r->own_body);
   r->own_body = nullptr;
@@ -561,10 +579,12 @@ void PhysicsWorld::Impl::collect(std::vector<Pair>& cur, std::vector<Event>& inf
   for (b2Contact* c = world->GetContactList(); c; c = c->GetNext()) {
     b2Fixture* fa = c->GetFixtureA();
     b2Fixture* fb = c->GetFixtureB();
+    // Most contacts are bounds that merely come near: drop them before reading our records.
+    bool trigger = fa->IsSensor() || fb->IsSensor();
+    if (trigger ? bounds_apart(fa, c->GetChildIndexA(), fb, c->GetChildIndexB()) : !c->IsTouching()) continue;
     ColliderRec* a = rec_of(fa);
     ColliderRec* b = rec_of(fb);
     if (!a || !b || a == b) continue;
-    bool trigger = fa->IsSensor() || fb->IsSensor();
     if (trigger) {
       // Neither side moved, changed shape or came into the world since the last step: the
       // overlap is what that step measured.
@@ -580,9 +600,10 @@ void PhysicsWorld::Impl::collect(std::vector<Pair>& cur, std::vector<Event>& inf
       cur.push_back(make_pair(*a, *b, true));
       continue;
     }
-    if (!c->IsTouching()) continue;
     Pair p = make_pair(*a, *b, false);
     cur.push_back(p);
+    // Only a pair that begins touching is reported, with these details.
+    if (std::binary_search(overlaps.begin(), overlaps.end(), p)) continue;
     bool seen = false;
     for (const Event& e : info)
       if (e.a == p.a && e.b == p.b) seen = true;

@@ -42,8 +42,17 @@ Placement world_placement(const GameObject& go);
 // frame's object moves.
 Placement placement_in(const GameObject& go, const GameObject& frame);
 
+struct ColliderRec;
+struct BodyRec;
+// The records on one object, for the move hook (no casts over every component it moves).
+struct ObjectRecs {
+  std::vector<ColliderRec*> colliders;
+  std::vector<BodyRec*> bodies;
+};
+
 struct BodyRec {
   Rigidbody2D* rb = nullptr;
+  ObjectRecs* here = nullptr;  // the records of its object (kept while the body is)
   b2Body* body = nullptr;
   std::size_t index = 0;
   // What was last synced, to notice changes.
@@ -161,14 +170,9 @@ struct PhysicsWorld::Impl {
   // world is writing to its transform (not a hand move).
   std::vector<phys::ColliderRec*> dirty;
   phys::BodyRec* writing_back = nullptr;
-  // The records on each object, for the move hook (no casts over every component it moves).
-  struct OnObject {
-    std::vector<phys::ColliderRec*> colliders;
-    std::vector<phys::BodyRec*> bodies;
-  };
-  std::unordered_map<const GameObject*, OnObject> on_object;
+  std::unordered_map<const GameObject*, phys::ObjectRecs> on_object;  // nodes stay put
   template <class R>
-  void forget(const GameObject& go, std::vector<R*> OnObject::*list, R* r) {
+  void forget(const GameObject& go, std::vector<R*> phys::ObjectRecs::*list, R* r) {
     auto it = on_object.find(&go);
     if (it == on_object.end()) return;
     auto& v = it->second.*list;
