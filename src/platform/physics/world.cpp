@@ -533,11 +533,15 @@ void PhysicsWorld::Impl::step() {
     if (turned) r.tr_rot = t.rotation_z();
     writing_back = nullptr;
   }
-  std::vector<Pair> cur;
-  std::vector<Event> collision_info;
+  // Kept buffers: a step makes no allocation once they have grown.
+  std::vector<Pair>& cur = cur_buf;
+  std::vector<Event>& collision_info = info_buf;
+  cur.clear();
+  collision_info.clear();
   collect(cur, collision_info);
   // Differences against the last step make the reports.
-  std::vector<Event> events;
+  std::vector<Event>& events = events_buf;
+  events.clear();
   std::size_t i = 0, j = 0;
   auto enter = [&](const Pair& p) {
     if (p.trigger) {
@@ -568,7 +572,7 @@ void PhysicsWorld::Impl::step() {
       ++j;
     }
   }
-  overlaps = std::move(cur);
+  overlaps.swap(cur);
   deliver(events);
 }
 
@@ -651,7 +655,7 @@ bool PhysicsWorld::Impl::alive(std::uint32_t id) const {
 }
 
 void PhysicsWorld::Impl::deliver(const std::vector<Event>& events) {
-  std::vector<Handle> comps;
+  std::vector<Handle>& comps = comps_buf;
   for (const Event& e : events) {
     for (int side = 0; side < 2; ++side) {
       if (!alive(e.a) || !alive(e.b)) break;

@@ -166,6 +166,9 @@ struct PhysicsWorld::Impl {
   std::vector<phys::Pair> overlaps;  // sorted, as of the last step
   physics::Stats stats;
   std::vector<float> scratch_key;
+  std::vector<phys::Pair> cur_buf;
+  std::vector<phys::Event> info_buf, events_buf;
+  std::vector<Handle> comps_buf;
   // Colliders to sync before the next step (ColliderRec::queued), and the body whose pose the
   // world is writing to its transform (not a hand move).
   std::vector<phys::ColliderRec*> dirty;
