@@ -20,16 +20,20 @@ namespace {
 constexpr int kW = 320, kH = 180;
 constexpr float kPpu = 32;
 
+// Blocks of 4 x 4 texels in random colours, pixel art's scale of detail.
 TextureRef noise(int w, int h, std::uint8_t alpha = 255) {
   std::vector<std::uint8_t> p(static_cast<std::size_t>(w) * h * 4);
-  std::uint32_t r = 12345;
-  for (std::size_t i = 0; i < p.size(); i += 4) {
-    r = r * 1664525u + 1013904223u;
-    p[i] = static_cast<std::uint8_t>(r >> 24);
-    p[i + 1] = static_cast<std::uint8_t>(r >> 16);
-    p[i + 2] = static_cast<std::uint8_t>(r >> 8);
-    p[i + 3] = alpha;
-  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint32_t r = static_cast<std::uint32_t>((y / 4) * 7919 + (x / 4)) * 2654435761u;
+      r ^= r >> 13;
+      r *= 1664525u;
+      std::uint8_t* q = &p[(static_cast<std::size_t>(y) * w + x) * 4];
+      q[0] = static_cast<std::uint8_t>(r >> 24);
+      q[1] = static_cast<std::uint8_t>(r >> 16);
+      q[2] = static_cast<std::uint8_t>(r >> 8);
+      q[3] = alpha;
+    }
   return std::make_shared<Texture>(w, h, std::move(p));
 }
 
@@ -101,8 +105,9 @@ double mean_difference(const std::vector<std::uint8_t>& a, const std::vector<std
 
 TEST_F(FramePasses, ScreenCoveringBlurIsDrawnOnceItHoldsStillAndLooksTheSame) {
   if (!start(true)) GTEST_SKIP() << "no display with OpenGL (run under xvfb-run -a)";
-  // 2 px per texel, 16 px over each edge: more than the blur's reach of 4 texels.
-  SpriteRenderer& s = blurred(noise(176, 106), 2, 4);
+  // 3 px per texel (the cache holds 5 per texel), 23 and 15 px over the edges: at least the
+  // blur's reach of 4 texels.
+  SpriteRenderer& s = blurred(noise(122, 70), 3, 4);
   const std::vector<std::uint8_t> copies = frame();  // first sight: the nine copies
   const int direct_draws = renderer->stats().passes.draws;
   frame();  // held still: blurred into the cache, then one copy
@@ -120,7 +125,7 @@ TEST_F(FramePasses, ScreenCoveringBlurIsDrawnOnceItHoldsStillAndLooksTheSame) {
   const std::vector<std::uint8_t> held = frame();
   EXPECT_LE(renderer->stats().passes.draws, direct_draws - 8);
   EXPECT_LT(mean_difference(moving, held), 0.25);
-  EXPECT_GT(mean_difference(copies, held), 1.0);  // and it is the new blur, not the old one
+  EXPECT_GT(mean_difference(copies, held), 2.0);  // and it is the new blur, not the old one
 }
 
 TEST_F(FramePasses, BlurThatDoesNotCoverTheScreenOrSeeThroughStaysCopies) {
