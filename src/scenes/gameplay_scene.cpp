@@ -21,6 +21,7 @@
 //   Giant1, Giant2       `Golem`, Rigidbody2D, SpriteRenderer, Animator, walking loop,
 //                        DistanceVolume
 //     Cone               trigger polygon + `collisionDetection` + the cone Light2D
+//       ConeGlow         the cone drawn over the light map (additive), seen at any brightness
 //     GiantGlow          a dim light on the body
 //   GameplayManager      `GameplayManager`, `AdManager` (the ad hook; no ad is ever shown)
 //   DogSpawner           `DogSpawner`; dogs are placed under it
@@ -131,6 +132,8 @@ constexpr float kConeLength = 6.5f;
 constexpr float kConeHalfAngle = 27;  // degrees
 constexpr float kConeIntensity = 0.9f;
 const Color kConeColor{1.0f, 0.92f, 0.62f, 1};
+// Its glow over the light map keeps it 3 : 1 above the ground beside it at the brightest setting.
+constexpr float kConeGlow = 0.4f;
 constexpr float kGiantJump = 0.05f;  // the lunge: impulse = this x distance^2
 constexpr float kGiantHearRange = 32;
 constexpr float kGiantVolume = 0.8f;
@@ -281,6 +284,7 @@ void build_night(tw::Scene& s, const tw::content::ForestMap& map) {
                  .coneHalfAngle = kConeHalfAngle,
                  .coneIntensity = kConeIntensity,
                  .coneColor = kConeColor,
+                 .coneGlow = kConeGlow,
                  .splatter = &splatter,
                  .listener = n.player};
   giant.name = "Giant1";
