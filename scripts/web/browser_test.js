@@ -284,10 +284,10 @@ async function main() {
     // The menu.
     await waitForScene(page, 'Menu', 20000);
     figures.menu = await frameFigures(page, 3000);
-    await picture(page, 'web_menu.png');
     const newGame = await waitFor('the New game button', 10000, () => uiCentre(page, 'NewGame'));
     // A first start (a fresh browser profile) shows the brightness screen over the menu first.
     const firstStart = await active(page, 'BrightnessScreen');
+    if (!firstStart) await picture(page, 'web_menu.png');
     const firstTap = firstStart ? await uiCentre(page, 'BrightnessDone') : newGame;
 
     // A phone starts audio suspended: make it so here (headless Chromium may not), and let the
@@ -304,7 +304,11 @@ async function main() {
       before.join(',') + ' -> ' + after.join(','));
     if (firstStart) {
       check('the brightness screen closes with its Done', !(await active(page, 'BrightnessScreen')), 'still shown');
-      await page.touchscreen.tap(newGame.x, newGame.y);
+      // The menu lays its buttons out once it has its keys back: New game is looked up again.
+      await sleep(300);
+      await picture(page, 'web_menu.png');
+      const shown = await uiCentre(page, 'NewGame');
+      await page.touchscreen.tap(shown.x, shown.y);
     }
 
     // A new game first shows the content note; Begin goes on.

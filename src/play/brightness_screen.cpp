@@ -1,6 +1,7 @@
 #include "play/brightness_screen.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -14,9 +15,17 @@
 
 namespace {
 
+// A stored (encoded) channel as linear light, through a table: the ground picture is scanned whole.
 float linear(std::uint8_t v) {
-  const float c = static_cast<float>(v) / 255.0f;
-  return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+  static const auto table = [] {
+    std::array<float, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+      const float c = static_cast<float>(i) / 255.0f;
+      t[static_cast<std::size_t>(i)] = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    }
+    return t;
+  }();
+  return table[v];
 }
 
 float encode(float linear) {
