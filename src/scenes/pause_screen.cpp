@@ -1,10 +1,14 @@
-// The pause screen and the settings screen.
+// The pause screen, the settings screen and the brightness screen.
 //
 //   PauseCanvas          canvas over the HUD (sorting order 40)
 //     PauseButton        top right under the options gear, 84 px (10 mm on a 6-inch phone; TouchSizer
 //                        keeps it 9 mm): pauses
 //     PausePanel         hidden: a dark veil, "Paused", Resume / Settings / QuitToMenu, the focus
-//     SettingsPanel      hidden: the settings screen (build_settings_panel)
+//     SettingsPanel      hidden: the settings screen (build_settings_panel), with AccessPanel
+//                        (the accessibility page) inside it
+//     BrightnessScreen   hidden: BrightnessGround (the darkest ground; SymbolPost, SymbolArms,
+//                        SymbolHead), BrightnessValue, BrightnessTrack (BrightnessKnob),
+//                        BrightnessDone; opened by the page's "Brightness screen..." row
 //   Pause                PauseMenu
 #include "scenes/pause_screen.hpp"
 
