@@ -40,8 +40,29 @@ void tint(Image& img, float r, float g, float b);
 
 // Noise: hashes of integer lattice points, smoothed. `period` > 0 makes it tile with that period
 // in lattice cells.
-std::uint32_t hash_u32(int x, int y, std::uint32_t seed);
-float hash01(int x, int y, std::uint32_t seed);
+// Inline so that loops over pixels can keep it in registers.
+inline std::uint32_t hash_u32(int x, int y, std::uint32_t seed) {
+  std::uint32_t h = seed * 0x9E3779B9u;
+  h ^= std::uint32_t(x) * 0x85EBCA6Bu;
+  h = (h << 13) | (h >> 19);
+  h ^= std::uint32_t(y) * 0xC2B2AE35u;
+  h ^= h >> 16;
+  h *= 0x7FEB352Du;
+  h ^= h >> 15;
+  h *= 0x846CA68Bu;
+  h ^= h >> 16;
+  return h;
+}
+inline float hash01(int x, int y, std::uint32_t seed) {
+  return float(hash_u32(x, y, seed) >> 8) * (1.0f / 16777216.0f);
+}
+// The noise's fade curve and its blend of a lattice cell's corners (a b on top, c d below),
+// shared by the per-pixel noise and the night ground's row-at-a-time version of it: they must
+// do the same float operations in the same order to give the same pixels.
+inline float smooth_unit(float t) { return t * t * (3.0f - 2.0f * t); }
+inline float lerp_square(float a, float b, float c, float d, float fx, float fy) {
+  return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+}
 float value_noise(float x, float y, std::uint32_t seed, int period = 0);
 float fbm(float x, float y, std::uint32_t seed, int octaves, int period = 0);
 

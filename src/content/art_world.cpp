@@ -1,6 +1,7 @@
 // The forest, drawn procedurally: ground tiles, trees seen from above, bushes, rocks and blood.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "content/art_canvas.hpp"
@@ -366,25 +367,86 @@ Image blood(int variant) {
   return img;
 }
 
+// The night's wrapping base field into `dst` at (off, off), n pixels a side: 3 octaves of
+// value noise with lattice cells of 16, 8 and 4 pixels wrapping at n, plus a fine hash, stepped
+// into the tones. The same sums as fbm() with a period, pixel for pixel, but each lattice
+// corner is hashed once, the fade weights come from a table (the cells' fractions are exact
+// sixteenths, eighths and quarters) and a row's blends along x are done once per lattice row.
+void ground_field(Image& dst, int off, int n, const Rgba* tones) {
+  constexpr int kOctaves = 3, kCell = 16;
+  const std::uint32_t seed = 1011;
+  struct Octave {
+    int cell, cells;                 // pixels per lattice cell, lattice cells across (the period)
+    std::vector<float> corner;       // hash01 of each lattice point, cells x cells
+    std::vector<float> fade;         // smooth_unit of each fraction within a cell
+    std::vector<float> top, bottom;  // one lattice row's blend along x, per pixel
+    int row = -1;                    // the lattice row `top` and `bottom` hold
+  };
+  Octave oct[kOctaves];
+  for (int o = 0; o < kOctaves; ++o) {
+    Octave& k = oct[o];
+    k.cell = kCell >> o;
+    k.cells = n / k.cell;
+    const std::uint32_t s = seed + std::uint32_t(o) * 101u;
+    k.corner.resize(std::size_t(k.cells) * std::size_t(k.cells));
+    for (int y = 0; y < k.cells; ++y)
+      for (int x = 0; x < k.cells; ++x)
+        k.corner[std::size_t(y) * std::size_t(k.cells) + std::size_t(x)] = hash01(x, y, s);
+    for (int f = 0; f < k.cell; ++f) k.fade.push_back(smooth_unit(float(f) / float(k.cell)));
+    k.top.resize(std::size_t(n));
+    k.bottom.resize(std::size_t(n));
+  }
+  std::vector<float> fine(static_cast<std::size_t>(n));
+  for (int y = 0; y < n; ++y) {
+    float fy[kOctaves];
+    for (Octave& k : oct) {
+      const int ly = y / k.cell;
+      fy[&k - oct] = k.fade[std::size_t(y % k.cell)];
+      if (ly == k.row) continue;
+      k.row = ly;
+      const float* r0 = &k.corner[std::size_t(ly) * std::size_t(k.cells)];
+      const float* r1 = &k.corner[std::size_t((ly + 1) % k.cells) * std::size_t(k.cells)];
+      for (int x = 0; x < n; ++x) {
+        const int lx = x / k.cell, lx1 = (lx + 1) % k.cells;
+        const float fx = k.fade[std::size_t(x % k.cell)];
+        k.top[std::size_t(x)] = r0[lx] + (r0[lx1] - r0[lx]) * fx;
+        k.bottom[std::size_t(x)] = r1[lx] + (r1[lx1] - r1[lx]) * fx;
+      }
+    }
+    for (int x = 0; x < n; ++x) fine[std::size_t(x)] = hash01(x, y, 1012) * 0.18f;
+    std::uint8_t* out = &dst.rgba[(std::size_t(y + off) * std::size_t(dst.w) + std::size_t(off)) * 4];
+    for (int x = 0; x < n; ++x) {
+      const std::size_t i = std::size_t(x);
+      // As fbm(): sum += noise * amp, halving amp, then divided by the amps' sum (0.875).
+      float sum = 0.0f;
+      float amp = 0.5f, norm = 0.0f;
+      for (int o = 0; o < kOctaves; ++o) {
+        const float t = oct[o].top[i];
+        sum += (t + (oct[o].bottom[i] - t) * fy[o]) * amp;
+        norm += amp;
+        amp *= 0.5f;
+      }
+      const float v = sum / norm;
+      const Rgba c = ramp(tones, 5, std::clamp((v - 0.25f) * 1.6f + fine[i], 0.0f, 0.999f));
+      out[i * 4] = c.r;
+      out[i * 4 + 1] = c.g;
+      out[i * 4 + 2] = c.b;
+      out[i * 4 + 3] = c.a;
+    }
+  }
+}
+
 // The night's ground as one wrapping picture, `cells` ground tiles a side: one noise field over
 // the whole of it (so no tile repeats inside it and no seam runs along a tile's edge), details
 // scattered anywhere, across the tiles' edges too, wrapping round so copies meet seamlessly.
 Image night_ground(int cells) {
   const int n = kTile * cells;
   const Rgba tones[] = {rgb(28, 34, 30), rgb(34, 42, 34), rgb(40, 50, 38), rgb(48, 56, 42), rgb(56, 62, 46)};
-  const int period = n / 16;  // lattice cells of 16 px: the field wraps at the picture's edge
-  Image img = blank(n, n);
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      const float v = fbm(float(x) / 16.0f, float(y) / 16.0f, 1011, 3, period);
-      const float fine = hash01(x, y, 1012) * 0.18f;
-      put(img, x, y, ramp(tones, 5, std::clamp((v - 0.25f) * 1.6f + fine, 0.0f, 0.999f)));
-    }
-  // Detail drawn into a padded picture and folded back, so what crosses an edge comes in on
-  // the other side.
+  // Detail is drawn into a padded picture and folded back, so what crosses an edge comes in on
+  // the other side. The base field goes straight into its middle.
   const int pad = 12;
   Image big = blank(n + 2 * pad, n + 2 * pad);
-  stamp(big, img, pad, pad);
+  ground_field(big, pad, n, tones);
   Rng rng(6100);
   const Rgba dirt[] = {rgb(52, 42, 32), rgb(62, 50, 36), rgb(72, 58, 40)};
   const int area = cells * cells;
@@ -412,17 +474,20 @@ Image night_ground(int cells) {
     }
   }
   // Fold the margins onto the opposite edges.
-  for (int y = 0; y < n + 2 * pad; ++y)
-    for (int x = 0; x < n + 2 * pad; ++x) {
-      const bool inside = x >= pad && x < n + pad && y >= pad && y < n + pad;
-      if (inside) continue;
+  const int side = n + 2 * pad;
+  for (int y = 0; y < side; ++y) {
+    const bool inside_row = y >= pad && y < n + pad;
+    for (int x = 0; x < side; ++x) {
+      if (inside_row && x == pad) x = n + pad;  // skip the inside of the row
       const Rgba c = get(big, x, y);
       if (c.a == 0) continue;  // nothing drawn there
       put(big, pad + ((x - pad) % n + n) % n, pad + ((y - pad) % n + n) % n, c);
     }
+  }
   Image out = blank(n, n);
+  const std::size_t row = std::size_t(n) * 4;
   for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) put(out, x, y, get(big, x + pad, y + pad));
+    std::memcpy(&out.rgba[std::size_t(y) * row], &big.rgba[(std::size_t(y + pad) * std::size_t(side) + pad) * 4], row);
   return out;
 }
 
