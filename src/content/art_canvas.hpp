@@ -2,8 +2,10 @@
 // Drawing helpers for the generated art: a few shape fills with straight-alpha blending, and
 // hash-based noise that gives the same values everywhere. Internal to the content library.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "content/content_types.hpp"
 #include "content/pixel_format.hpp"
@@ -87,6 +89,11 @@ Image icon(const std::string& name);
 // Parses a text sprite; problems are logged by the parser.
 std::vector<Image> text_frames(std::string_view text, std::string_view name, const Palette& pal = character_palette());
 
+// `count` empty frames of w x h, for the shape of a late sprite.
+inline std::vector<Image> sized(int count, int w, int h) {
+  return std::vector<Image>(std::size_t(count), Image{w, h, {}});
+}
+
 // An animated sprite from its frames (pivot at the centre unless given).
 inline SpriteArt anim(std::vector<Image> frames, float fps, bool loop, float px = 0.5f, float py = 0.5f) {
   SpriteArt a;
@@ -101,14 +108,39 @@ inline SpriteArt anim(std::vector<Image> frames, float fps, bool loop, float px 
 }  // namespace tw::content::art
 
 namespace tw::content {
-// Builders for each part of the set (art_characters.cpp, art_world.cpp, art_ui.cpp,
-// art_menu.cpp).
-void add_character_art(std::map<std::string, SpriteArt>& set);
-void add_world_art(std::map<std::string, SpriteArt>& set);
-void add_effect_art(std::map<std::string, SpriteArt>& set);
-void add_ui_art(std::map<std::string, SpriteArt>& set);
-void add_reward_art(std::map<std::string, SpriteArt>& set);   // art_rewards.cpp
-void add_home_art(std::map<std::string, SpriteArt>& set);     // art_home.cpp
-void add_options_art(std::map<std::string, SpriteArt>& set);  // art_options.cpp
-void add_menu_art(std::map<std::string, SpriteArt>& set);
+// The night's set as recipes, so that a sprite is drawn only when something first asks for it
+// (a night's first frame should not pay for the menu's backdrop or the spider's scare).
+class ArtBook {
+ public:
+  using Set = std::map<std::string, SpriteArt>;
+  struct Recipe {
+    std::vector<std::string> names;  // what it draws
+    std::function<void(Set&)> make;
+    bool late = false;  // one sprite, its pixels made when it is first drawn
+    SpriteArt shape;    // for a late one: what it will be, frames sized but empty
+  };
+  // One sprite.
+  void add(std::string name, std::function<SpriteArt()> make);
+  // One sprite a scene holds from its start but shows only later (the spider's scare, the
+  // glitch, a panel): its textures are made with their size and filled when first drawn, so
+  // `shape` gives ahead what `make` will draw, with frames of the right size and no pixels.
+  void add_late(std::string name, SpriteArt shape, std::function<SpriteArt()> make);
+  // Sprites drawn from the same parts, all made when one of them is asked for.
+  void add_together(std::vector<std::string> names, std::function<void(Set&)> make);
+  const std::vector<Recipe>& recipes() const { return recipes_; }
+
+ private:
+  std::vector<Recipe> recipes_;
+};
+
+// The recipes of each part of the set (art_characters.cpp, art_world.cpp, art_effects.cpp,
+// art_ui.cpp, art_rewards.cpp, art_home.cpp, art_options.cpp, art_menu.cpp).
+void add_character_art(ArtBook& book);
+void add_world_art(ArtBook& book);
+void add_effect_art(ArtBook& book);
+void add_ui_art(ArtBook& book);
+void add_reward_art(ArtBook& book);
+void add_home_art(ArtBook& book);
+void add_options_art(ArtBook& book);
+void add_menu_art(ArtBook& book);
 }  // namespace tw::content

@@ -493,21 +493,21 @@ Image night_ground(int cells) {
 
 }  // namespace
 
-void add_world_art(std::map<std::string, SpriteArt>& set) {
-  for (int k = 0; k < 4; ++k) set["ground_" + std::to_string(k)] = still(ground_tile(k));
-  set["ground_night"] = still(night_ground(8));
-  set["tree_0"] = still(pine_tree(96, 21, 9));
-  set["tree_1"] = still(round_tree(96, 22));
-  set["tree_2"] = still(dead_tree(80, 23));
-  set["tree_3"] = still(pine_tree(128, 24, 11));
-  set["tree_4"] = still(round_tree(72, 25));
-  set["bush_0"] = still(bush(32, 31, 0));
-  set["bush_1"] = still(bush(32, 32, 1));
-  set["bush_2"] = still(bush(40, 33, 2));
-  set["rock_0"] = still(rock(32, 28, 41, false));
-  set["rock_1"] = still(rock(24, 20, 42, true));
-  set["rock_2"] = still(rock(48, 36, 43, true));
-  for (int k = 0; k < 4; ++k) set["blood_" + std::to_string(k)] = still(blood(k));
+void add_world_art(ArtBook& book) {
+  for (int k = 0; k < 4; ++k) book.add("ground_" + std::to_string(k), [k] { return still(ground_tile(k)); });
+  book.add("ground_night", [] { return still(night_ground(8)); });
+  book.add("tree_0", [] { return still(pine_tree(96, 21, 9)); });
+  book.add("tree_1", [] { return still(round_tree(96, 22)); });
+  book.add("tree_2", [] { return still(dead_tree(80, 23)); });
+  book.add("tree_3", [] { return still(pine_tree(128, 24, 11)); });
+  book.add("tree_4", [] { return still(round_tree(72, 25)); });
+  book.add("bush_0", [] { return still(bush(32, 31, 0)); });
+  book.add("bush_1", [] { return still(bush(32, 32, 1)); });
+  book.add("bush_2", [] { return still(bush(40, 33, 2)); });
+  book.add("rock_0", [] { return still(rock(32, 28, 41, false)); });
+  book.add("rock_1", [] { return still(rock(24, 20, 42, true)); });
+  book.add("rock_2", [] { return still(rock(48, 36, 43, true)); });
+  for (int k = 0; k < 4; ++k) book.add("blood_" + std::to_string(k), [k] { return still(blood(k)); });
 }
 
 }  // namespace tw::content

@@ -9,11 +9,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include "content/assets.hpp"
 #include "content/pixel_format.hpp"
 #include "platform/core/log.hpp"
 
@@ -73,26 +75,55 @@ bool saturated_red(const Image& img, int x, int y) {
 
 }  // namespace
 
-// A sprite is looked up group by group and the first group that has it wins, where the whole
-// set lets the later one win: so no two groups may draw the same name, and the groups together
-// are the whole set.
-TEST(Art, GroupsShareNoNameAndMakeTheWholeSet) {
-  std::map<std::string, int> seen;
-  std::size_t total = 0;
-  auto groups = generate_night_art_groups();
-  for (std::size_t i = 0; i < groups.size(); ++i)
-    for (const auto& [name, art] : groups[i]) {
-      auto [it, fresh] = seen.emplace(name, static_cast<int>(i));
-      EXPECT_TRUE(fresh) << name << " is drawn by groups " << it->second << " and " << i;
-      ++total;
-    }
-  EXPECT_EQ(total, night_art().size());
+// Each sprite is drawn by the recipe that promises its name, alone or with the few drawn from
+// the same parts: so no two recipes may promise one name, each must draw what it promises, and
+// together they are the whole set.
+TEST(Art, RecipesShareNoNameAndMakeTheWholeSet) {
+  std::set<std::string> promised;
+  for (const std::string& name : night_art_names()) EXPECT_TRUE(promised.insert(name).second) << name << " twice";
+  std::set<std::string> drawn;
+  for (const auto& [name, art] : generate_night_art()) drawn.insert(name);
+  EXPECT_EQ(promised, drawn);
+  EXPECT_EQ(promised.size(), night_art().size());
   for (const auto& [name, art] : night_art()) {
     const SpriteArt* one = find_night_art(name);
     ASSERT_NE(one, nullptr) << name;
     EXPECT_EQ(one->frames.size(), art.frames.size()) << name;
   }
   EXPECT_EQ(find_night_art("no such sprite"), nullptr);
+}
+
+// A sprite drawn late is handed out before it is drawn, so what its recipe announces must be
+// what it draws; its textures get their pixels when first read, the art's own.
+TEST(Art, LateSpritesAreDrawnAsAnnounced) {
+  int late = 0;
+  for (const std::string& name : night_art_names()) {
+    const SpriteArt* shape = night_art_shape(name);
+    if (!shape) continue;
+    ++late;
+    const SpriteArt& art = night_art().at(name);
+    ASSERT_EQ(shape->frames.size(), art.frames.size()) << name;
+    for (std::size_t i = 0; i < art.frames.size(); ++i) {
+      EXPECT_EQ(shape->frames[i].w, art.frames[i].w) << name << " frame " << i;
+      EXPECT_EQ(shape->frames[i].h, art.frames[i].h) << name << " frame " << i;
+    }
+    EXPECT_EQ(shape->pivot_x, art.pivot_x) << name;
+    EXPECT_EQ(shape->pivot_y, art.pivot_y) << name;
+    EXPECT_EQ(shape->pixels_per_unit, art.pixels_per_unit) << name;
+    EXPECT_EQ(shape->fps, art.fps) << name;
+    EXPECT_EQ(shape->loop, art.loop) << name;
+  }
+  EXPECT_GT(late, 0);
+  EXPECT_EQ(night_art_shape("tree_0"), nullptr);
+
+  const auto& frames = tw::content::frames("glitch");
+  ASSERT_EQ(frames.size(), 4u);
+  const tw::Texture& tex = *frames[2]->texture;
+  EXPECT_FALSE(tex.pixels_made());
+  EXPECT_EQ(tex.width(), 320);
+  EXPECT_EQ(frames[2]->rect.h, 180.0f);
+  EXPECT_EQ(tex.pixels(), night_art().at("glitch").frames[2].rgba);
+  EXPECT_TRUE(tex.pixels_made());
 }
 
 TEST(Art, GenerationIsDeterministicAndMatchesGolden) {
