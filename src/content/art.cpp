@@ -58,12 +58,6 @@ void ArtBook::add(std::string name, std::function<SpriteArt()> make) {
   recipes_.push_back(std::move(r));
 }
 
-void ArtBook::add_late(std::string name, SpriteArt shape, std::function<SpriteArt()> make) {
-  add(std::move(name), std::move(make));
-  recipes_.back().late = true;
-  recipes_.back().shape = std::move(shape);
-}
-
 void ArtBook::add_together(std::vector<std::string> names, std::function<void(Set&)> make) {
   recipes_.push_back({std::move(names), std::move(make)});
 }
@@ -85,14 +79,6 @@ const SpriteArt* find_night_art(const std::string& name) {
   }
   auto it = lib.art.find(name);
   return it == lib.art.end() ? nullptr : &it->second;
-}
-
-const SpriteArt* night_art_shape(const std::string& name) {
-  Library& lib = library();
-  auto at = lib.recipe_of.find(name);
-  if (at == lib.recipe_of.end()) return nullptr;
-  const ArtBook::Recipe& r = lib.book.recipes()[at->second];
-  return r.late ? &r.shape : nullptr;
 }
 
 const std::map<std::string, SpriteArt>& night_art() {

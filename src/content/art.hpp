@@ -31,9 +31,12 @@ std::map<std::string, SpriteArt> generate_ending_art();
 // One sprite of the night's set, drawn on the first call (with the sprites its recipe draws
 // alongside it) and cached; nullptr when none has that name.
 const SpriteArt* find_night_art(const std::string& name);
-// What a sprite drawn late will be (frame count and sizes, pivot, rate; no pixels), known
-// without drawing it; nullptr for the others, which are drawn when first asked for.
+// What a night sprite will be (frame count and sizes, pivot, rate; frames without pixels),
+// known without drawing it (art_shapes.cpp); nullptr for one the table does not hold.
 const SpriteArt* night_art_shape(const std::string& name);
+// The table's line for a sprite, as art_shapes.cpp writes it (for the test that holds the
+// table to the art).
+std::string art_shape_line(const std::string& name, const SpriteArt& art);
 // Every name the night's recipes promise, in the order they are listed (for the test that no
 // two recipes promise one name and that each draws what it promises).
 std::vector<std::string> night_art_names();

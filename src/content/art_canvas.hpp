@@ -89,11 +89,6 @@ Image icon(const std::string& name);
 // Parses a text sprite; problems are logged by the parser.
 std::vector<Image> text_frames(std::string_view text, std::string_view name, const Palette& pal = character_palette());
 
-// `count` empty frames of w x h, for the shape of a late sprite.
-inline std::vector<Image> sized(int count, int w, int h) {
-  return std::vector<Image>(std::size_t(count), Image{w, h, {}});
-}
-
 // An animated sprite from its frames (pivot at the centre unless given).
 inline SpriteArt anim(std::vector<Image> frames, float fps, bool loop, float px = 0.5f, float py = 0.5f) {
   SpriteArt a;
@@ -116,15 +111,9 @@ class ArtBook {
   struct Recipe {
     std::vector<std::string> names;  // what it draws
     std::function<void(Set&)> make;
-    bool late = false;  // one sprite, its pixels made when it is first drawn
-    SpriteArt shape;    // for a late one: what it will be, frames sized but empty
   };
   // One sprite.
   void add(std::string name, std::function<SpriteArt()> make);
-  // One sprite a scene holds from its start but shows only later (the spider's scare, the
-  // glitch, a panel): its textures are made with their size and filled when first drawn, so
-  // `shape` gives ahead what `make` will draw, with frames of the right size and no pixels.
-  void add_late(std::string name, SpriteArt shape, std::function<SpriteArt()> make);
   // Sprites drawn from the same parts, all made when one of them is asked for.
   void add_together(std::vector<std::string> names, std::function<void(Set&)> make);
   const std::vector<Recipe>& recipes() const { return recipes_; }

@@ -317,25 +317,17 @@ void add_effect_art(ArtBook& book) {
   book.add("vignette", [] { return anim({vignette(256, 144)}, 1.0f, true); });
   book.add("shadow", [] { return anim({shadow_blob(24, 10)}, 1.0f, true); });
 
-  // Shown late (the glitch and the spider's picture when they happen, the swing at the first
-  // blow): drawn when first drawn on screen.
-  const auto glitch = [](std::vector<Image> frames) {
+  book.add("glitch", [] {
+    std::vector<Image> glitch;
+    for (int k = 0; k < 4; ++k) glitch.push_back(glitch_frame(320, 180, k));
     // Three frames a second at most, by design (see the effect-safety rule).
-    return anim(std::move(frames), 3.0f, true);
-  };
-  book.add_late("glitch", glitch(sized(4, 320, 180)), [glitch] {
-    std::vector<Image> frames;
-    for (int k = 0; k < 4; ++k) frames.push_back(glitch_frame(320, 180, k));
-    return glitch(std::move(frames));
+    return anim(std::move(glitch), 3.0f, true);
   });
-  const auto scare = [](std::vector<Image> frames) { return anim(std::move(frames), 1.0f, false); };
-  book.add_late("spider_scare", scare(sized(1, 160, 90)),
-                [scare] { return scare({pixelated(spider_scare(320, 180), 2, 10)}); });
-  const auto swing = [](std::vector<Image> frames) { return anim(std::move(frames), 16.0f, false); };
-  book.add_late("swing_fx", swing(sized(4, 64, 64)), [swing] {
-    std::vector<Image> frames;
-    for (int k = 0; k < 4; ++k) frames.push_back(swing_frame(64, k, 4));
-    return swing(std::move(frames));
+  book.add("spider_scare", [] { return anim({pixelated(spider_scare(320, 180), 2, 10)}, 1.0f, false); });
+  book.add("swing_fx", [] {
+    std::vector<Image> swing;
+    for (int k = 0; k < 4; ++k) swing.push_back(swing_frame(64, k, 4));
+    return anim(std::move(swing), 16.0f, false);
   });
 
   book.add("bullet", [] { return anim({bullet(0), bullet(1)}, 4.0f, true); });

@@ -165,8 +165,7 @@ Image backdrop(int w, int h) {
 void add_options_art(ArtBook& book) {
   book.add("options_gear", [] { return one(gear(56)); });
   book.add("options_close", [] { return one(cross(56)); });
-  // Shown only once the panel is opened.
-  book.add_late("options_panel", one(Image{380, 190, {}}), [] { return one(panel(380, 190)); });
+  book.add("options_panel", [] { return one(panel(380, 190)); });
   book.add("toggle_box", [] { return one(box(30)); });
   book.add("toggle_check", [] { return one(check(30)); });
   book.add("loading_ring", [] { return one(ring(64)); });

@@ -114,8 +114,7 @@ void add_ui_art(ArtBook& book) {
   });
 
   // Revive: warmer border and a heart at the left, the caption goes on the right.
-  // Shown only at the revive offer.
-  book.add_late("revive_button", ui(Image{192, 64, {}}), [] {
+  book.add("revive_button", [] {
     Image revive = blank(192, 64);
     fill_round_rect(revive, 0, 0, 192, 64, 12, rgb(28, 20, 20, 230));
     fill_round_rect(revive, 0, 0, 192, 64, 12, rgb(210, 170, 120, 240), 3.0f);

@@ -93,28 +93,23 @@ TEST(Art, RecipesShareNoNameAndMakeTheWholeSet) {
   EXPECT_EQ(find_night_art("no such sprite"), nullptr);
 }
 
-// A sprite drawn late is handed out before it is drawn, so what its recipe announces must be
-// what it draws; its textures get their pixels when first read, the art's own.
-TEST(Art, LateSpritesAreDrawnAsAnnounced) {
-  int late = 0;
-  for (const std::string& name : night_art_names()) {
+// A sprite is handed to a scene before it is drawn, so the table of what each will be must be
+// what its recipe draws; its textures get their pixels, the art's own, when first read.
+TEST(Art, KnownShapesMatchTheArt) {
+  std::string fix;
+  for (const auto& [name, art] : night_art()) {
+    bool same_sizes = true;
+    for (const Image& f : art.frames) same_sizes = same_sizes && f.w == art.frames[0].w && f.h == art.frames[0].h;
     const SpriteArt* shape = night_art_shape(name);
-    if (!shape) continue;
-    ++late;
-    const SpriteArt& art = night_art().at(name);
-    ASSERT_EQ(shape->frames.size(), art.frames.size()) << name;
-    for (std::size_t i = 0; i < art.frames.size(); ++i) {
-      EXPECT_EQ(shape->frames[i].w, art.frames[i].w) << name << " frame " << i;
-      EXPECT_EQ(shape->frames[i].h, art.frames[i].h) << name << " frame " << i;
+    if (!same_sizes) {
+      EXPECT_EQ(shape, nullptr) << name << " has frames of several sizes: the table cannot hold it";
+      continue;
     }
-    EXPECT_EQ(shape->pivot_x, art.pivot_x) << name;
-    EXPECT_EQ(shape->pivot_y, art.pivot_y) << name;
-    EXPECT_EQ(shape->pixels_per_unit, art.pixels_per_unit) << name;
-    EXPECT_EQ(shape->fps, art.fps) << name;
-    EXPECT_EQ(shape->loop, art.loop) << name;
+    if (!shape || art_shape_line(name, *shape) != art_shape_line(name, art))
+      fix += "    " + art_shape_line(name, art) + "\n";
   }
-  EXPECT_GT(late, 0);
-  EXPECT_EQ(night_art_shape("tree_0"), nullptr);
+  EXPECT_TRUE(fix.empty()) << "art_shapes.cpp wants these entries:\n" << fix;
+  EXPECT_EQ(night_art_shape("no such sprite"), nullptr);
 
   const auto& frames = tw::content::frames("glitch");
   ASSERT_EQ(frames.size(), 4u);
