@@ -35,8 +35,13 @@ Image blank(int w, int h, Rgba fill) {
   Image img;
   img.w = w;
   img.h = h;
-  img.rgba.resize(std::size_t(w) * std::size_t(h) * 4);
-  for (std::size_t i = 0; i < img.rgba.size(); i += 4) {
+  const std::size_t n = std::size_t(std::max(w, 0)) * std::size_t(std::max(h, 0)) * 4;
+  if (fill.r == 0 && fill.g == 0 && fill.b == 0 && fill.a == 0) {
+    img.rgba.assign(n, 0);  // the common case: one clear
+    return img;
+  }
+  img.rgba.resize(n);
+  for (std::size_t i = 0; i < n; i += 4) {
     img.rgba[i] = fill.r;
     img.rgba[i + 1] = fill.g;
     img.rgba[i + 2] = fill.b;

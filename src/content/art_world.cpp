@@ -157,6 +157,9 @@ Image pine_tree(int size, std::uint32_t seed, int spikes) {
       for (int x = 0; x < size; ++x) {
         float dx = float(x) + 0.5f - c, dy = float(y) + 0.5f - c;
         float d = std::sqrt(dx * dx + dy * dy);
+        // The edge below is lr times at most 1 (the spike at most 1, the jag at least 0): a
+        // pixel this far out is never inside, so it skips the angle and the noise.
+        if (d >= lr) continue;
         float a = std::atan2(dy, dx) + rot;
         float spike = 0.5f + 0.5f * std::cos(a * float(spikes));
         float jag = value_noise(a * 6.0f + 10.0f, float(layer), seed + 3) * 0.18f;
@@ -373,7 +376,7 @@ Image blood(int variant) {
 // corner is hashed once, the fade weights come from a table (the cells' fractions are exact
 // sixteenths, eighths and quarters) and a row's blends along x are done once per lattice row.
 void ground_field(Image& dst, int off, int n, const Rgba* tones) {
-  constexpr int kOctaves = 3, kCell = 16;
+  constexpr int kOctaves = 3, kCell = 16;  // the loop below is written out for 3
   const std::uint32_t seed = 1011;
   struct Octave {
     int cell, cells;                 // pixels per lattice cell, lattice cells across (the period)
@@ -397,6 +400,12 @@ void ground_field(Image& dst, int off, int n, const Rgba* tones) {
     k.bottom.resize(std::size_t(n));
   }
   std::vector<float> fine(static_cast<std::size_t>(n));
+  std::vector<float> levels(static_cast<std::size_t>(n));
+  std::uint32_t packed[5];  // the tones as the 4 bytes a pixel stores
+  for (int i = 0; i < 5; ++i) {
+    const std::uint8_t px[4] = {tones[i].r, tones[i].g, tones[i].b, tones[i].a};
+    std::memcpy(&packed[i], px, 4);
+  }
   for (int y = 0; y < n; ++y) {
     float fy[kOctaves];
     for (Octave& k : oct) {
@@ -406,32 +415,42 @@ void ground_field(Image& dst, int off, int n, const Rgba* tones) {
       k.row = ly;
       const float* r0 = &k.corner[std::size_t(ly) * std::size_t(k.cells)];
       const float* r1 = &k.corner[std::size_t((ly + 1) % k.cells) * std::size_t(k.cells)];
-      for (int x = 0; x < n; ++x) {
-        const int lx = x / k.cell, lx1 = (lx + 1) % k.cells;
-        const float fx = k.fade[std::size_t(x % k.cell)];
-        k.top[std::size_t(x)] = r0[lx] + (r0[lx1] - r0[lx]) * fx;
-        k.bottom[std::size_t(x)] = r1[lx] + (r1[lx1] - r1[lx]) * fx;
+      for (int lx = 0; lx < k.cells; ++lx) {
+        const int lx1 = (lx + 1) % k.cells;
+        const float a = r0[lx], b = r0[lx1], c = r1[lx], d = r1[lx1];
+        float* top = &k.top[std::size_t(lx * k.cell)];
+        float* bottom = &k.bottom[std::size_t(lx * k.cell)];
+        for (int f = 0; f < k.cell; ++f) {
+          top[f] = a + (b - a) * k.fade[std::size_t(f)];
+          bottom[f] = c + (d - c) * k.fade[std::size_t(f)];
+        }
       }
     }
     for (int x = 0; x < n; ++x) fine[std::size_t(x)] = hash01(x, y, 1012) * 0.18f;
+    // As fbm(): the octaves' noise times 0.5, 0.25 and 0.125 summed in that order, divided by
+    // the amplitudes' sum (0.875), then stepped as ramp() steps. Plain arrays and no branches,
+    // so the compiler can do several pixels at once.
+    const float *t0 = oct[0].top.data(), *b0 = oct[0].bottom.data();
+    const float *t1 = oct[1].top.data(), *b1 = oct[1].bottom.data();
+    const float *t2 = oct[2].top.data(), *b2 = oct[2].bottom.data();
+    const float* fn = fine.data();
+    float* level = levels.data();
+    const float fy0 = fy[0], fy1 = fy[1], fy2 = fy[2];
+    for (int x = 0; x < n; ++x) {
+      float sum = 0.0f;
+      sum += (t0[x] + (b0[x] - t0[x]) * fy0) * 0.5f;
+      sum += (t1[x] + (b1[x] - t1[x]) * fy1) * 0.25f;
+      sum += (t2[x] + (b2[x] - t2[x]) * fy2) * 0.125f;
+      const float v = sum / 0.875f;
+      // ramp() clamps t to 0..0.999 before it takes int(t * 5) and clamps that to 0..4; t
+      // lies within -0.4..1.4 here, where clamping the int alone picks the same tone. Without
+      // the float compares the compiler takes this loop several pixels at a time.
+      level[x] = ((v - 0.25f) * 1.6f + fn[x]) * 5.0f;
+    }
     std::uint8_t* out = &dst.rgba[(std::size_t(y + off) * std::size_t(dst.w) + std::size_t(off)) * 4];
     for (int x = 0; x < n; ++x) {
-      const std::size_t i = std::size_t(x);
-      // As fbm(): sum += noise * amp, halving amp, then divided by the amps' sum (0.875).
-      float sum = 0.0f;
-      float amp = 0.5f, norm = 0.0f;
-      for (int o = 0; o < kOctaves; ++o) {
-        const float t = oct[o].top[i];
-        sum += (t + (oct[o].bottom[i] - t) * fy[o]) * amp;
-        norm += amp;
-        amp *= 0.5f;
-      }
-      const float v = sum / norm;
-      const Rgba c = ramp(tones, 5, std::clamp((v - 0.25f) * 1.6f + fine[i], 0.0f, 0.999f));
-      out[i * 4] = c.r;
-      out[i * 4 + 1] = c.g;
-      out[i * 4 + 2] = c.b;
-      out[i * 4 + 3] = c.a;
+      const std::int32_t i = std::clamp(std::int32_t(level[x]), 0, 4);
+      std::memcpy(out + std::size_t(x) * 4, &packed[i], 4);
     }
   }
 }
