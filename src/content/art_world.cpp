@@ -503,11 +503,13 @@ Image night_ground(int cells) {
       put(big, pad + ((x - pad) % n + n) % n, pad + ((y - pad) % n + n) % n, c);
     }
   }
-  Image out = blank(n, n);
+  // Crop in place: each row moves towards the front, never over one still to move.
   const std::size_t row = std::size_t(n) * 4;
   for (int y = 0; y < n; ++y)
-    std::memcpy(&out.rgba[std::size_t(y) * row], &big.rgba[(std::size_t(y + pad) * std::size_t(side) + pad) * 4], row);
-  return out;
+    std::memmove(&big.rgba[std::size_t(y) * row], &big.rgba[(std::size_t(y + pad) * std::size_t(side) + pad) * 4], row);
+  big.rgba.resize(row * std::size_t(n));
+  big.w = big.h = n;
+  return big;
 }
 
 }  // namespace
