@@ -70,11 +70,13 @@ void blend(Image& img, int x, int y, Rgba c, float cover) {
   float sa = float(c.a) / 255.0f * std::clamp(cover, 0.0f, 1.0f);
   if (sa <= 0.0f) return;
   std::uint8_t* p = &img.rgba[(std::size_t(y) * std::size_t(img.w) + std::size_t(x)) * 4];
-  if (sa == 1.0f) {  // opaque over anything: the sums below come to c exactly
+  // Opaque over anything, or anything over nothing: the sums below come to c's colour exactly
+  // (over nothing they are c * sa / sa, within a rounding of c), with alpha sa.
+  if (sa == 1.0f || p[3] == 0) {
     p[0] = c.r;
     p[1] = c.g;
     p[2] = c.b;
-    p[3] = 255;
+    p[3] = to_u8(sa * 255.0f);
     return;
   }
   float da = float(p[3]) / 255.0f;
