@@ -28,17 +28,42 @@ constexpr float kMaxRadius = 100.0f;
 
 std::string fmt(double v);
 
+// Where a value sits in the file ("trees[3].pos[0]"), spelt out only when a message needs it:
+// reading a good file builds no text. A path refers to its parent, so it lives no longer.
+class Path {
+ public:
+  Path(const char* text) : text_(text) {}                 // NOLINT(google-explicit-constructor): a literal is a path
+  Path(const std::string& text) : text_(text.c_str()) {}  // NOLINT(google-explicit-constructor)
+  // "where.key", or "key" alone under an empty path.
+  Path key(const char* k) const { return Path(this, k, 0); }
+  // "where[i]".
+  Path index(std::size_t i) const { return Path(this, nullptr, i); }
+  std::string str() const {
+    if (!parent_) return text_;
+    std::string s = parent_->str();
+    if (text_) return s.empty() ? std::string(text_) : s.append(".").append(text_);
+    return s.append("[").append(std::to_string(index_)).append("]");
+  }
+
+ private:
+  Path(const Path* parent, const char* key, std::size_t i) : parent_(parent), text_(key), index_(i) {}
+  const Path* parent_ = nullptr;
+  const char* text_ = nullptr;
+  std::size_t index_ = 0;
+};
+
 // Collects the first problem; every reader returns false once it is set.
 class Reader {
  public:
   Reader(const std::string& origin, std::string& error) : origin_(origin), error_(error) {}
 
-  bool fail(const std::string& where, const std::string& what) {
+  bool fail(const Path& at, const std::string& what) {
+    const std::string where = at.str();
     error_ = origin_ + ": " + (where.empty() ? what : where + ": " + what);
     return false;
   }
 
-  const json* field(const json& obj, const char* key, const std::string& where) {
+  const json* field(const json& obj, const char* key, const Path& where) {
     auto it = obj.find(key);
     if (it == obj.end()) {
       fail(where, std::string("missing field \"") + key + "\"");
@@ -47,7 +72,7 @@ class Reader {
     return &*it;
   }
 
-  bool number(const json& v, const std::string& where, float& out) {
+  bool number(const json& v, const Path& where, float& out) {
     if (!v.is_number()) return fail(where, "expected a number, found " + std::string(v.type_name()));
     double d = v.get<double>();
     if (!std::isfinite(d) || std::fabs(d) > kMaxCoordinate) return fail(where, "not a finite number in range");
@@ -55,37 +80,36 @@ class Reader {
     return true;
   }
 
-  bool number_field(const json& obj, const char* key, const std::string& where, float& out) {
+  bool number_field(const json& obj, const char* key, const Path& where, float& out) {
     const json* v = field(obj, key, where);
-    return v && number(*v, where + "." + key, out);
+    return v && number(*v, where.key(key), out);
   }
 
-  bool positive_field(const json& obj, const char* key, const std::string& where, float& out, float max) {
+  bool positive_field(const json& obj, const char* key, const Path& where, float& out, float max) {
     if (!number_field(obj, key, where, out)) return false;
-    if (!(out > 0.0f) || out > max) return fail(where + "." + key, "must be above 0 and at most " + fmt(max));
+    if (!(out > 0.0f) || out > max) return fail(where.key(key), "must be above 0 and at most " + fmt(max));
     return true;
   }
 
-  bool int_field(const json& obj, const char* key, const std::string& where, int lo, int hi, int& out) {
+  bool int_field(const json& obj, const char* key, const Path& where, int lo, int hi, int& out) {
     const json* v = field(obj, key, where);
     if (!v) return false;
     if (!v->is_number_integer())
-      return fail(where + "." + key, "expected a whole number, found " + std::string(v->type_name()));
+      return fail(where.key(key), "expected a whole number, found " + std::string(v->type_name()));
     long long n = v->get<long long>();
     if (n < lo || n > hi)
-      return fail(where + "." + key,
-                  std::to_string(n) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+      return fail(where.key(key), std::to_string(n) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
     out = static_cast<int>(n);
     return true;
   }
 
-  bool point(const json& v, const std::string& where, Vec2& out) {
+  bool point(const json& v, const Path& where, Vec2& out) {
     if (!v.is_array() || v.size() != 2) return fail(where, "expected a point [x, y]");
-    return number(v[0], where + "[0]", out.x) && number(v[1], where + "[1]", out.y);
+    return number(v[0], where.index(0), out.x) && number(v[1], where.index(1), out.y);
   }
 
   // A point that must lie inside the map's bounds.
-  bool inside(const json& v, const std::string& where, const MapBounds& b, Vec2& out) {
+  bool inside(const json& v, const Path& where, const MapBounds& b, Vec2& out) {
     if (!point(v, where, out)) return false;
     if (out.x < b.min.x - kBoundsSlack || out.x > b.max.x + kBoundsSlack || out.y < b.min.y - kBoundsSlack ||
         out.y > b.max.y + kBoundsSlack) {
@@ -97,22 +121,22 @@ class Reader {
     return true;
   }
 
-  bool inside_field(const json& obj, const char* key, const std::string& where, const MapBounds& b, Vec2& out) {
+  bool inside_field(const json& obj, const char* key, const Path& where, const MapBounds& b, Vec2& out) {
     const json* v = field(obj, key, where);
-    return v && inside(*v, where + "." + key, b, out);
+    return v && inside(*v, where.key(key), b, out);
   }
 
-  const json* array_field(const json& obj, const char* key, const std::string& where) {
+  const json* array_field(const json& obj, const char* key, const Path& where) {
     const json* v = field(obj, key, where);
     if (!v) return nullptr;
     if (!v->is_array()) {
-      fail(where.empty() ? key : where + "." + key, "expected an array, found " + std::string(v->type_name()));
+      fail(where.key(key), "expected an array, found " + std::string(v->type_name()));
       return nullptr;
     }
     return v;
   }
 
-  bool object(const json& v, const std::string& where) {
+  bool object(const json& v, const Path& where) {
     return v.is_object() || fail(where, "expected an object, found " + std::string(v.type_name()));
   }
 
@@ -130,44 +154,44 @@ std::string fmt(double v) {
 
 std::string at(const std::string& list, std::size_t i) { return list + "[" + std::to_string(i) + "]"; }
 
-bool read_points(Reader& r, const json& obj, const char* key, const std::string& where, const MapBounds& b,
+bool read_points(Reader& r, const json& obj, const char* key, const Path& where, const MapBounds& b,
                  std::vector<Vec2>& out) {
   const json* arr = r.array_field(obj, key, where);
   if (!arr) return false;
-  std::string name = where + "." + key;
+  const Path name = where.key(key);
   out.clear();
   for (std::size_t i = 0; i < arr->size(); ++i) {
     Vec2 p;
-    if (!r.inside((*arr)[i], at(name, i), b, p)) return false;
+    if (!r.inside((*arr)[i], name.index(i), b, p)) return false;
     out.push_back(p);
   }
   return true;
 }
 
 // A list of {name, pos}; names are checked for uniqueness across the whole map by the caller.
-bool read_named(Reader& r, const json& obj, const char* key, const std::string& where, const MapBounds& b,
+bool read_named(Reader& r, const json& obj, const char* key, const Path& where, const MapBounds& b,
                 std::vector<MapPoint>& out) {
   const json* arr = r.array_field(obj, key, where);
   if (!arr) return false;
-  std::string list = where.empty() ? key : where + "." + key;
+  const Path list = where.key(key);
   out.clear();
   for (std::size_t i = 0; i < arr->size(); ++i) {
     const json& e = (*arr)[i];
-    std::string w = at(list, i);
+    const Path w = list.index(i);
     if (!r.object(e, w)) return false;
     const json* name = r.field(e, "name", w);
     if (!name) return false;
-    if (!name->is_string()) return r.fail(w + ".name", "expected a string");
+    if (!name->is_string()) return r.fail(w.key("name"), "expected a string");
     MapPoint p;
     p.name = name->get<std::string>();
-    if (p.name.empty()) return r.fail(w + ".name", "empty name");
+    if (p.name.empty()) return r.fail(w.key("name"), "empty name");
     if (!r.inside_field(e, "pos", w, b, p.pos)) return false;
     out.push_back(std::move(p));
   }
   return true;
 }
 
-bool at_least(Reader& r, const std::string& where, std::size_t have, int need, const char* what) {
+bool at_least(Reader& r, const char* where, std::size_t have, int need, const char* what) {
   if (have >= static_cast<std::size_t>(need)) return true;
   return r.fail(where, std::to_string(have) + " " + what + ", at least " + std::to_string(need) + " needed");
 }
@@ -203,7 +227,8 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
   if (!trees) return false;
   for (std::size_t i = 0; i < trees->size(); ++i) {
     const json& e = (*trees)[i];
-    std::string w = at("trees", i);
+    const Path list = "trees";
+    const Path w = list.index(i);
     MapTree t;
     if (!r.object(e, w) || !r.inside_field(e, "pos", w, b, t.pos) ||
         !r.int_field(e, "kind", w, 0, kTreeKinds - 1, t.kind) ||
@@ -217,7 +242,8 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
   if (!bushes) return false;
   for (std::size_t i = 0; i < bushes->size(); ++i) {
     const json& e = (*bushes)[i];
-    std::string w = at("bushes", i);
+    const Path list = "bushes";
+    const Path w = list.index(i);
     MapBush t;
     if (!r.object(e, w) || !r.inside_field(e, "pos", w, b, t.pos) ||
         !r.int_field(e, "kind", w, 0, kBushKinds - 1, t.kind) || !r.positive_field(e, "scale", w, t.scale, kMaxRadius))
@@ -229,7 +255,8 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
   if (!rocks) return false;
   for (std::size_t i = 0; i < rocks->size(); ++i) {
     const json& e = (*rocks)[i];
-    std::string w = at("rocks", i);
+    const Path list = "rocks";
+    const Path w = list.index(i);
     MapRock t;
     if (!r.object(e, w) || !r.inside_field(e, "pos", w, b, t.pos) ||
         !r.int_field(e, "kind", w, 0, kRockKinds - 1, t.kind) ||
@@ -242,14 +269,15 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
   if (!clearings) return false;
   for (std::size_t i = 0; i < clearings->size(); ++i) {
     const json& e = (*clearings)[i];
-    std::string w = at("clearings", i);
+    const Path list = "clearings";
+    const Path w = list.index(i);
     MapClearing c;
     if (!r.object(e, w) || !r.inside_field(e, "centre", w, b, c.centre) ||
         !r.positive_field(e, "radius", w, c.radius, kMaxRadius))
       return false;
     const json* name = r.field(e, "name", w);
     if (!name) return false;
-    if (!name->is_string()) return r.fail(w + ".name", "expected a string");
+    if (!name->is_string()) return r.fail(w.key("name"), "expected a string");
     c.name = name->get<std::string>();
     m.clearings.push_back(std::move(c));
   }
@@ -258,12 +286,13 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
   if (!trails) return false;
   for (std::size_t i = 0; i < trails->size(); ++i) {
     const json& e = (*trails)[i];
-    std::string w = at("trails", i);
+    const Path list = "trails";
+    const Path w = list.index(i);
     MapTrail t;
     if (!r.object(e, w) || !r.positive_field(e, "width", w, t.width, kMaxRadius) ||
         !read_points(r, e, "points", w, b, t.points))
       return false;
-    if (t.points.size() < 2) return r.fail(w + ".points", "a trail needs at least 2 points");
+    if (t.points.size() < 2) return r.fail(w.key("points"), "a trail needs at least 2 points");
     m.trails.push_back(std::move(t));
   }
 
@@ -306,22 +335,23 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
     return r.fail("giantPaths", std::to_string(paths->size()) + " paths, expected " + std::to_string(kGiantPathCount));
   for (std::size_t i = 0; i < paths->size(); ++i) {
     const json& e = (*paths)[i];
-    std::string w = at("giantPaths", i);
+    const Path list = "giantPaths";
+    const Path w = list.index(i);
     GiantPath p;
     if (!r.object(e, w) || !read_points(r, e, "waypoints", w, b, p.waypoints) ||
         !read_points(r, e, "controlPoints", w, b, p.control_points))
       return false;
     const std::size_t n = p.control_points.size();
-    if (n % 3 != 0) return r.fail(w + ".controlPoints", std::to_string(n) + " points is not 3 per segment");
+    if (n % 3 != 0) return r.fail(w.key("controlPoints"), std::to_string(n) + " points is not 3 per segment");
     if (n / 3 < static_cast<std::size_t>(kMinGiantPathSegments))
-      return r.fail(w + ".controlPoints",
+      return r.fail(w.key("controlPoints"),
                     std::to_string(n / 3) + " segments, at least " + std::to_string(kMinGiantPathSegments) + " needed");
     if (p.waypoints.size() != n / 3)
-      return r.fail(w + ".waypoints",
+      return r.fail(w.key("waypoints"),
                     std::to_string(p.waypoints.size()) + " waypoints for " + std::to_string(n / 3) + " segments");
     for (std::size_t k = 0; k < p.waypoints.size(); ++k)
       if (Vec2::distance(p.waypoints[k], p.control_points[3 * k]) > 0.01f)
-        return r.fail(at(w + ".waypoints", k), "is not the anchor controlPoints[" + std::to_string(3 * k) + "]");
+        return r.fail(w.key("waypoints").index(k), "is not the anchor controlPoints[" + std::to_string(3 * k) + "]");
     m.giant_paths.push_back(std::move(p));
   }
 
@@ -331,7 +361,8 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
     if (!lights) return false;
     for (std::size_t i = 0; i < lights->size(); ++i) {
       const json& e = (*lights)[i];
-      std::string w = at("lights", i);
+      const Path list = "lights";
+      const Path w = list.index(i);
       MapLight l;
       if (!r.object(e, w) || !r.inside_field(e, "pos", w, b, l.pos) ||
           !r.positive_field(e, "radius", w, l.radius, kMaxRadius) ||
