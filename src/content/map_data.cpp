@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/json_tree.hpp"
 #include "platform/core/files.hpp"
 #include "platform/core/text_asset.hpp"
 
@@ -18,7 +19,8 @@ namespace tw::content {
 
 namespace {
 
-using nlohmann::json;
+using nlohmann::json;   // for writing
+using Node = JsonNode;  // for reading
 
 // Positions may sit this far outside the bounds (rounding in the file).
 constexpr float kBoundsSlack = 0.01f;
@@ -63,53 +65,50 @@ class Reader {
     return false;
   }
 
-  const json* field(const json& obj, const char* key, const Path& where) {
-    auto it = obj.find(key);
-    if (it == obj.end()) {
-      fail(where, std::string("missing field \"") + key + "\"");
-      return nullptr;
-    }
-    return &*it;
+  const Node* field(const Node& obj, const char* key, const Path& where) {
+    const Node* v = obj.find(key);
+    if (!v) fail(where, std::string("missing field \"") + key + "\"");
+    return v;
   }
 
-  bool number(const json& v, const Path& where, float& out) {
+  bool number(const Node& v, const Path& where, float& out) {
     if (!v.is_number()) return fail(where, "expected a number, found " + std::string(v.type_name()));
-    double d = v.get<double>();
+    double d = v.number;
     if (!std::isfinite(d) || std::fabs(d) > kMaxCoordinate) return fail(where, "not a finite number in range");
     out = static_cast<float>(d);
     return true;
   }
 
-  bool number_field(const json& obj, const char* key, const Path& where, float& out) {
-    const json* v = field(obj, key, where);
+  bool number_field(const Node& obj, const char* key, const Path& where, float& out) {
+    const Node* v = field(obj, key, where);
     return v && number(*v, where.key(key), out);
   }
 
-  bool positive_field(const json& obj, const char* key, const Path& where, float& out, float max) {
+  bool positive_field(const Node& obj, const char* key, const Path& where, float& out, float max) {
     if (!number_field(obj, key, where, out)) return false;
     if (!(out > 0.0f) || out > max) return fail(where.key(key), "must be above 0 and at most " + fmt(max));
     return true;
   }
 
-  bool int_field(const json& obj, const char* key, const Path& where, int lo, int hi, int& out) {
-    const json* v = field(obj, key, where);
+  bool int_field(const Node& obj, const char* key, const Path& where, int lo, int hi, int& out) {
+    const Node* v = field(obj, key, where);
     if (!v) return false;
     if (!v->is_number_integer())
       return fail(where.key(key), "expected a whole number, found " + std::string(v->type_name()));
-    long long n = v->get<long long>();
+    long long n = v->integer;
     if (n < lo || n > hi)
       return fail(where.key(key), std::to_string(n) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
     out = static_cast<int>(n);
     return true;
   }
 
-  bool point(const json& v, const Path& where, Vec2& out) {
+  bool point(const Node& v, const Path& where, Vec2& out) {
     if (!v.is_array() || v.size() != 2) return fail(where, "expected a point [x, y]");
     return number(v[0], where.index(0), out.x) && number(v[1], where.index(1), out.y);
   }
 
   // A point that must lie inside the map's bounds.
-  bool inside(const json& v, const Path& where, const MapBounds& b, Vec2& out) {
+  bool inside(const Node& v, const Path& where, const MapBounds& b, Vec2& out) {
     if (!point(v, where, out)) return false;
     if (out.x < b.min.x - kBoundsSlack || out.x > b.max.x + kBoundsSlack || out.y < b.min.y - kBoundsSlack ||
         out.y > b.max.y + kBoundsSlack) {
@@ -121,13 +120,13 @@ class Reader {
     return true;
   }
 
-  bool inside_field(const json& obj, const char* key, const Path& where, const MapBounds& b, Vec2& out) {
-    const json* v = field(obj, key, where);
+  bool inside_field(const Node& obj, const char* key, const Path& where, const MapBounds& b, Vec2& out) {
+    const Node* v = field(obj, key, where);
     return v && inside(*v, where.key(key), b, out);
   }
 
-  const json* array_field(const json& obj, const char* key, const Path& where) {
-    const json* v = field(obj, key, where);
+  const Node* array_field(const Node& obj, const char* key, const Path& where) {
+    const Node* v = field(obj, key, where);
     if (!v) return nullptr;
     if (!v->is_array()) {
       fail(where.key(key), "expected an array, found " + std::string(v->type_name()));
@@ -136,7 +135,7 @@ class Reader {
     return v;
   }
 
-  bool object(const json& v, const Path& where) {
+  bool object(const Node& v, const Path& where) {
     return v.is_object() || fail(where, "expected an object, found " + std::string(v.type_name()));
   }
 
@@ -154,9 +153,9 @@ std::string fmt(double v) {
 
 std::string at(const std::string& list, std::size_t i) { return list + "[" + std::to_string(i) + "]"; }
 
-bool read_points(Reader& r, const json& obj, const char* key, const Path& where, const MapBounds& b,
+bool read_points(Reader& r, const Node& obj, const char* key, const Path& where, const MapBounds& b,
                  std::vector<Vec2>& out) {
-  const json* arr = r.array_field(obj, key, where);
+  const Node* arr = r.array_field(obj, key, where);
   if (!arr) return false;
   const Path name = where.key(key);
   out.clear();
@@ -169,21 +168,21 @@ bool read_points(Reader& r, const json& obj, const char* key, const Path& where,
 }
 
 // A list of {name, pos}; names are checked for uniqueness across the whole map by the caller.
-bool read_named(Reader& r, const json& obj, const char* key, const Path& where, const MapBounds& b,
+bool read_named(Reader& r, const Node& obj, const char* key, const Path& where, const MapBounds& b,
                 std::vector<MapPoint>& out) {
-  const json* arr = r.array_field(obj, key, where);
+  const Node* arr = r.array_field(obj, key, where);
   if (!arr) return false;
   const Path list = where.key(key);
   out.clear();
   for (std::size_t i = 0; i < arr->size(); ++i) {
-    const json& e = (*arr)[i];
+    const Node& e = (*arr)[i];
     const Path w = list.index(i);
     if (!r.object(e, w)) return false;
-    const json* name = r.field(e, "name", w);
+    const Node* name = r.field(e, "name", w);
     if (!name) return false;
     if (!name->is_string()) return r.fail(w.key("name"), "expected a string");
     MapPoint p;
-    p.name = name->get<std::string>();
+    p.name = name->text;
     if (p.name.empty()) return r.fail(w.key("name"), "empty name");
     if (!r.inside_field(e, "pos", w, b, p.pos)) return false;
     out.push_back(std::move(p));
@@ -196,25 +195,25 @@ bool at_least(Reader& r, const char* where, std::size_t have, int need, const ch
   return r.fail(where, std::to_string(have) + " " + what + ", at least " + std::to_string(need) + " needed");
 }
 
-bool parse_map(const json& root, Reader& r, ForestMap& m) {
+bool parse_map(const Node& root, Reader& r, ForestMap& m) {
   if (!r.object(root, "top level")) return false;
 
   int version = 0;
   if (!r.int_field(root, "version", "top level", 1, 1, version)) return false;
   m.version = version;
-  if (const json* seed = r.field(root, "seed", "top level"); !seed) {
+  if (const Node* seed = r.field(root, "seed", "top level"); !seed) {
     return false;
   } else if (!seed->is_number_integer()) {
     return r.fail("seed", "expected a whole number");
   } else {
-    m.seed = seed->get<long long>();
+    m.seed = seed->integer;
   }
 
-  const json* bounds = r.field(root, "bounds", "top level");
+  const Node* bounds = r.field(root, "bounds", "top level");
   if (!bounds || !r.object(*bounds, "bounds")) return false;
   {
-    const json* mn = r.field(*bounds, "min", "bounds");
-    const json* mx = mn ? r.field(*bounds, "max", "bounds") : nullptr;
+    const Node* mn = r.field(*bounds, "min", "bounds");
+    const Node* mx = mn ? r.field(*bounds, "max", "bounds") : nullptr;
     if (!mx || !r.point(*mn, "bounds.min", m.bounds.min) || !r.point(*mx, "bounds.max", m.bounds.max)) return false;
     if (!(m.bounds.min.x < m.bounds.max.x && m.bounds.min.y < m.bounds.max.y))
       return r.fail("bounds", "min must be below max on both axes");
@@ -223,10 +222,10 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
   }
   const MapBounds& b = m.bounds;
 
-  const json* trees = r.array_field(root, "trees", "");
+  const Node* trees = r.array_field(root, "trees", "");
   if (!trees) return false;
   for (std::size_t i = 0; i < trees->size(); ++i) {
-    const json& e = (*trees)[i];
+    const Node& e = (*trees)[i];
     const Path list = "trees";
     const Path w = list.index(i);
     MapTree t;
@@ -238,10 +237,10 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
     m.trees.push_back(t);
   }
 
-  const json* bushes = r.array_field(root, "bushes", "");
+  const Node* bushes = r.array_field(root, "bushes", "");
   if (!bushes) return false;
   for (std::size_t i = 0; i < bushes->size(); ++i) {
-    const json& e = (*bushes)[i];
+    const Node& e = (*bushes)[i];
     const Path list = "bushes";
     const Path w = list.index(i);
     MapBush t;
@@ -251,10 +250,10 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
     m.bushes.push_back(t);
   }
 
-  const json* rocks = r.array_field(root, "rocks", "");
+  const Node* rocks = r.array_field(root, "rocks", "");
   if (!rocks) return false;
   for (std::size_t i = 0; i < rocks->size(); ++i) {
-    const json& e = (*rocks)[i];
+    const Node& e = (*rocks)[i];
     const Path list = "rocks";
     const Path w = list.index(i);
     MapRock t;
@@ -265,27 +264,27 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
     m.rocks.push_back(t);
   }
 
-  const json* clearings = r.array_field(root, "clearings", "");
+  const Node* clearings = r.array_field(root, "clearings", "");
   if (!clearings) return false;
   for (std::size_t i = 0; i < clearings->size(); ++i) {
-    const json& e = (*clearings)[i];
+    const Node& e = (*clearings)[i];
     const Path list = "clearings";
     const Path w = list.index(i);
     MapClearing c;
     if (!r.object(e, w) || !r.inside_field(e, "centre", w, b, c.centre) ||
         !r.positive_field(e, "radius", w, c.radius, kMaxRadius))
       return false;
-    const json* name = r.field(e, "name", w);
+    const Node* name = r.field(e, "name", w);
     if (!name) return false;
     if (!name->is_string()) return r.fail(w.key("name"), "expected a string");
-    c.name = name->get<std::string>();
+    c.name = name->text;
     m.clearings.push_back(std::move(c));
   }
 
-  const json* trails = r.array_field(root, "trails", "");
+  const Node* trails = r.array_field(root, "trails", "");
   if (!trails) return false;
   for (std::size_t i = 0; i < trails->size(); ++i) {
-    const json& e = (*trails)[i];
+    const Node& e = (*trails)[i];
     const Path list = "trails";
     const Path w = list.index(i);
     MapTrail t;
@@ -296,7 +295,7 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
     m.trails.push_back(std::move(t));
   }
 
-  const json* markers = r.field(root, "markers", "top level");
+  const Node* markers = r.field(root, "markers", "top level");
   if (!markers || !r.object(*markers, "markers")) return false;
   if (!read_named(r, *markers, "totems", "markers", b, m.markers.totems) ||
       !read_named(r, *markers, "spiders", "markers", b, m.markers.spiders) ||
@@ -329,12 +328,12 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
           return r.fail(at("spawnPoints", i) + ".name", "\"" + key + "\" is already a preference key of the game");
   }
 
-  const json* paths = r.array_field(root, "giantPaths", "");
+  const Node* paths = r.array_field(root, "giantPaths", "");
   if (!paths) return false;
   if (paths->size() != static_cast<std::size_t>(kGiantPathCount))
     return r.fail("giantPaths", std::to_string(paths->size()) + " paths, expected " + std::to_string(kGiantPathCount));
   for (std::size_t i = 0; i < paths->size(); ++i) {
-    const json& e = (*paths)[i];
+    const Node& e = (*paths)[i];
     const Path list = "giantPaths";
     const Path w = list.index(i);
     GiantPath p;
@@ -356,11 +355,11 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
   }
 
   // Lights are optional.
-  if (root.contains("lights")) {
-    const json* lights = r.array_field(root, "lights", "");
+  if (root.find("lights")) {
+    const Node* lights = r.array_field(root, "lights", "");
     if (!lights) return false;
     for (std::size_t i = 0; i < lights->size(); ++i) {
-      const json& e = (*lights)[i];
+      const Node& e = (*lights)[i];
       const Path list = "lights";
       const Path w = list.index(i);
       MapLight l;
@@ -442,20 +441,14 @@ const std::vector<std::string>& reserved_store_keys() {
 }
 
 bool parse_forest_map(const std::string& text, const std::string& origin, ForestMap& out, std::string& error) {
-  json root = json::parse(text, nullptr, false);
-  if (root.is_discarded()) {
+  Node root;
+  if (!parse_json(text, root)) {
     error = origin + ": not valid JSON";
     return false;
   }
   Reader r(origin, error);
   ForestMap m;
-  // The checks above test every type before reading it; this only guards against a slip.
-  try {
-    if (!parse_map(root, r, m)) return false;
-  } catch (const json::exception& e) {
-    error = origin + ": " + e.what();
-    return false;
-  }
+  if (!parse_map(root, r, m)) return false;
   out = std::move(m);
   return true;
 }
