@@ -282,6 +282,38 @@ class Parser {
         return true;
       }
     }
+    // Most map numbers have a few digits and no exponent: digits / 10^k, both exact in a
+    // double, and one division rounds as strtod does (correctly). Others go to strtod.
+    {
+      unsigned long long digits = 0;
+      int count = 0, scale = 0;
+      bool simple = true, after_point = false;
+      for (const char* d = start + (negative ? 1 : 0); d < p_; ++d) {
+        if (*d == '.') {
+          after_point = true;
+          continue;
+        }
+        if (!digit(*d)) {
+          simple = false;  // an exponent
+          break;
+        }
+        if (digits != 0 || *d != '0') ++count;
+        digits = digits * 10 + unsigned(*d - '0');
+        if (after_point) ++scale;
+        if (count > 15) {
+          simple = false;
+          break;
+        }
+      }
+      if (simple && scale <= 22) {
+        static constexpr double kTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const double d = static_cast<double>(digits) / kTen[scale];
+        out.kind = JsonNode::Kind::Float;
+        out.number = negative ? -d : d;
+        return true;
+      }
+    }
     // strtod wants the locale's decimal point and a terminated copy.
     char small[64];
     std::string big;
