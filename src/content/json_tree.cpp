@@ -1,6 +1,6 @@
 #include "content/json_tree.hpp"
 
-#include <cerrno>
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -22,20 +22,21 @@ const char* JsonNode::type_name() const {
   return "null";
 }
 
-const JsonNode* JsonNode::find(std::string_view key) const {
-  for (std::size_t i = keys.size(); i-- > 0;)
-    if (keys[i] == key) return &items[i];
+const JsonNode* JsonNode::find(std::string_view name) const {
+  if (kind != Kind::Object) return nullptr;
+  for (std::size_t i = count_; i-- > 0;)
+    if (children_[i].key == name) return &children_[i];
   return nullptr;
 }
 
-namespace {
-
-class Parser {
+class JsonParser {
  public:
-  explicit Parser(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+  JsonParser(std::string_view text, JsonDocument& doc)
+      : p_(text.data()), end_(text.data() + text.size()), nodes_(doc.nodes_) {}
 
   bool document(JsonNode& out) {
-    if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;  // a byte order mark
+    nodes_.reserve(std::min<std::size_t>(std::size_t(end_ - p_) / 8, 1u << 16));  // about a value per 8 bytes
+    if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;       // a byte order mark
     if (!value(out, 0)) return false;
     space();
     return p_ == end_;
@@ -72,29 +73,41 @@ class Parser {
     }
   }
 
+  // An array's values or an object's members go on the stack as they are read, and move into
+  // the document side by side once the last is read.
+  void close(JsonNode& out, std::size_t mark) {
+    out.first_ = nodes_.size();
+    out.count_ = stack_.size() - mark;
+    for (std::size_t i = mark; i < stack_.size(); ++i) nodes_.push_back(std::move(stack_[i]));
+    stack_.resize(mark);
+  }
+
   bool object(JsonNode& out, int depth) {
     if (depth > JsonNode::kMaxDepth) return false;
     out.kind = JsonNode::Kind::Object;
+    const std::size_t mark = stack_.size();
     ++p_;  // {
     space();
     if (p_ < end_ && *p_ == '}') {
       ++p_;
+      close(out, mark);
       return true;
     }
     for (;;) {
       space();
       if (p_ == end_ || *p_ != '"') return false;
-      out.keys.emplace_back();
-      if (!string(out.keys.back())) return false;
+      JsonNode member;
+      if (!string(member.key)) return false;
       space();
       if (p_ == end_ || *p_ != ':') return false;
       ++p_;
-      out.items.emplace_back();
-      if (!value(out.items.back(), depth)) return false;
+      if (!value(member, depth)) return false;
+      stack_.push_back(std::move(member));
       space();
       if (p_ == end_) return false;
       if (*p_ == '}') {
         ++p_;
+        close(out, mark);
         return true;
       }
       if (*p_++ != ',') return false;
@@ -104,19 +117,23 @@ class Parser {
   bool array(JsonNode& out, int depth) {
     if (depth > JsonNode::kMaxDepth) return false;
     out.kind = JsonNode::Kind::Array;
+    const std::size_t mark = stack_.size();
     ++p_;  // [
     space();
     if (p_ < end_ && *p_ == ']') {
       ++p_;
+      close(out, mark);
       return true;
     }
     for (;;) {
-      out.items.emplace_back();
-      if (!value(out.items.back(), depth)) return false;
+      JsonNode item;
+      if (!value(item, depth)) return false;
+      stack_.push_back(std::move(item));
       space();
       if (p_ == end_) return false;
       if (*p_ == ']') {
         ++p_;
+        close(out, mark);
         return true;
       }
       if (*p_++ != ',') return false;
@@ -338,13 +355,21 @@ class Parser {
 
   const char* p_;
   const char* end_;
+  std::vector<JsonNode>& nodes_;
+  std::vector<JsonNode> stack_;
 };
 
-}  // namespace
-
-bool parse_json(std::string_view text, JsonNode& out) {
-  out = JsonNode{};
-  return Parser(text).document(out);
+bool JsonDocument::parse(std::string_view text) {
+  nodes_.clear();
+  JsonNode root;
+  if (!JsonParser(text, *this).document(root)) {
+    nodes_.clear();
+    return false;
+  }
+  nodes_.push_back(std::move(root));
+  // The document no longer grows: children can be found by address.
+  for (JsonNode& n : nodes_) n.children_ = n.count_ ? &nodes_[n.first_] : nullptr;
+  return true;
 }
 
 }  // namespace tw::content

@@ -441,11 +441,12 @@ const std::vector<std::string>& reserved_store_keys() {
 }
 
 bool parse_forest_map(const std::string& text, const std::string& origin, ForestMap& out, std::string& error) {
-  Node root;
-  if (!parse_json(text, root)) {
+  JsonDocument doc;
+  if (!doc.parse(text)) {
     error = origin + ": not valid JSON";
     return false;
   }
+  const Node& root = doc.root();
   Reader r(origin, error);
   ForestMap m;
   if (!parse_map(root, r, m)) return false;

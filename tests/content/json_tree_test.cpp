@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+using tw::content::JsonDocument;
 using tw::content::JsonNode;
-using tw::content::parse_json;
 
 namespace {
 
@@ -25,12 +25,12 @@ nlohmann::json as_library(const JsonNode& n) {
     case JsonNode::Kind::String: return n.text;
     case JsonNode::Kind::Array: {
       nlohmann::json a = nlohmann::json::array();
-      for (const JsonNode& v : n.items) a.push_back(as_library(v));
+      for (std::size_t i = 0; i < n.size(); ++i) a.push_back(as_library(n[i]));
       return a;
     }
     case JsonNode::Kind::Object: {
       nlohmann::json o = nlohmann::json::object();
-      for (std::size_t i = 0; i < n.keys.size(); ++i) o[n.keys[i]] = as_library(n.items[i]);
+      for (std::size_t i = 0; i < n.size(); ++i) o[n[i].key] = as_library(n[i]);
       return o;
     }
   }
@@ -118,21 +118,22 @@ TEST(JsonTree, AgreesWithTheLibrary) {
   for (const char* text : cases) {
     SCOPED_TRACE(text);
     const nlohmann::json lib = nlohmann::json::parse(text, nullptr, false);
-    JsonNode node;
-    const bool ok = parse_json(text, node);
+    JsonDocument doc;
+    const bool ok = doc.parse(text);
     ASSERT_EQ(ok, !lib.is_discarded());
     if (ok) {
-      EXPECT_EQ(as_library(node), lib);
+      EXPECT_EQ(as_library(doc.root()), lib);
     }
   }
-  JsonNode node;
-  ASSERT_TRUE(parse_json(committed_map(), node));
-  EXPECT_EQ(as_library(node), nlohmann::json::parse(committed_map()));
+  JsonDocument doc;
+  ASSERT_TRUE(doc.parse(committed_map()));
+  EXPECT_EQ(as_library(doc.root()), nlohmann::json::parse(committed_map()));
 }
 
 TEST(JsonTree, ReadsAsTheMapReaderAsks) {
-  JsonNode n;
-  ASSERT_TRUE(parse_json("{\"pos\": [1, 2.5], \"name\": \"x\", \"pos\": [3, 4]}", n));
+  JsonDocument doc;
+  ASSERT_TRUE(doc.parse("{\"pos\": [1, 2.5], \"name\": \"x\", \"pos\": [3, 4]}"));
+  const JsonNode& n = doc.root();
   const JsonNode* pos = n.find("pos");
   ASSERT_NE(pos, nullptr);
   EXPECT_EQ(pos->size(), 2u);
@@ -145,7 +146,8 @@ TEST(JsonTree, ReadsAsTheMapReaderAsks) {
 
   // Nesting beyond the limit is refused rather than taking the stack down.
   const std::string deep = std::string(JsonNode::kMaxDepth + 1, '[') + std::string(JsonNode::kMaxDepth + 1, ']');
-  EXPECT_FALSE(parse_json(deep, n));
+  EXPECT_FALSE(doc.parse(deep));
+  EXPECT_FALSE(doc.root().is_object()) << "a failed parse leaves nothing behind";
   const std::string fine = std::string(JsonNode::kMaxDepth, '[') + std::string(JsonNode::kMaxDepth, ']');
-  EXPECT_TRUE(parse_json(fine, n));
+  EXPECT_TRUE(doc.parse(fine));
 }
