@@ -1,6 +1,7 @@
 #include "play/pause_menu.hpp"
 
 #include "common/scene_names.hpp"
+#include "home/options.hpp"
 #include "platform/audio/audio_engine.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/input.hpp"
@@ -99,8 +100,11 @@ void PauseMenu::start() {
 
 void PauseMenu::update() {
   const tw::Input& in = tw::input();
+  const bool optionsWereOpen = optionsOpen_;
+  optionsOpen_ = options && options->opened;
   if (!paused) {
-    if (tw::time().frame_count() != quietFrame_ && (ActionDown(NightAction::Pause) || in.focus_lost())) Pause();
+    const bool key = ActionDown(NightAction::Pause) && !optionsWereOpen && !optionsOpen_;
+    if (tw::time().frame_count() != quietFrame_ && (key || in.focus_lost())) Pause();
     return;
   }
   // The settings screen takes its own keys, Escape included.
@@ -123,6 +127,7 @@ void PauseMenu::fields(tw::Fields& f) {
   f.add("pauseButton", pauseButton);
   f.add("player", player);
   f.add("reviveOffer", reviveOffer);
+  f.add("options", options);
   f.add("paused", paused);
   f.add("timeScaleBefore", timeScaleBefore);
   f.op("Pause", [this] { Pause(); });

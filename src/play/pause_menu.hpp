@@ -12,6 +12,7 @@
 #include "platform/core/object.hpp"
 
 class movement;
+class Options;
 
 class PauseMenu : public tw::Component {
   TW_COMPONENT(PauseMenu)
@@ -21,6 +22,9 @@ class PauseMenu : public tw::Component {
   tw::Ref<tw::GameObject> pauseButton;    // the corner button, hidden while paused
   tw::Ref<movement> player;
   tw::Ref<tw::GameObject> reviveOffer;  // the revive button: while it shows, no pause
+  // The options panel takes Escape itself: while it is open, and in the frame it closes, the
+  // pause key does not pause, so one press does not both close it and pause.
+  tw::Ref<Options> options;
   bool paused = false;
   float timeScaleBefore = 1;  // put back on resume
 
@@ -40,5 +44,6 @@ class PauseMenu : public tw::Component {
  private:
   void Unfreeze();
   bool leaving_ = false;
+  bool optionsOpen_ = false;                      // the options were open at the end of this component's last update
   std::uint64_t quietFrame_ = ~std::uint64_t{0};  // the frame a press already used: no second act
 };

@@ -57,6 +57,7 @@
 #include "content/fallback_forest.hpp"
 #include "home/ad_manager.hpp"
 #include "home/ambience.hpp"
+#include "home/options.hpp"
 #include "platform/core/log.hpp"
 #include "platform/effects/shake.hpp"
 #include "play/gameplay_manager.hpp"
@@ -424,6 +425,7 @@ void build_night(tw::Scene& s, const tw::content::ForestMap& map) {
   touchShown.controls.emplace_back(&sprintGo);
 
   PauseMenu& pause = build_pause_screen(s, *n.controller, *hud.revive);
+  if (tw::GameObject* o = s.find("OptionsManager")) pause.options = o->get_component<Options>();
   auto& sizer = controls.add_component<TouchSizer>();
   for (tw::GameObject* c :
        {&hud.attack->game_object(), &hud.eye->game_object(), &hud.revive->game_object(), pause.pauseButton.get()})

@@ -1,5 +1,6 @@
 // --content-preview writes every sprite and sound, and says so when it cannot.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,8 +14,7 @@ namespace fs = std::filesystem;
 
 TEST(ContentPreview, WritesTheSheetEveryFrameAndEverySound) {
   tw::log_set_echo(false);
-  fs::path dir =
-      fs::temp_directory_path() / ("tw_preview_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::path dir = fs::temp_directory_path() / ("tw_preview_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   ASSERT_EQ(tw::app::write_content_preview(dir.string()), 0);
   EXPECT_GT(fs::file_size(dir / "sprite_sheet.png"), 0u);
@@ -33,7 +33,7 @@ TEST(ContentPreview, WritesTheSheetEveryFrameAndEverySound) {
 
 TEST(ContentPreview, AFolderThatCannotBeMadeIsExitOneWithALogLine) {
   tw::log_set_echo(false);
-  fs::path file = fs::temp_directory_path() / "tw_preview_not_a_folder";
+  fs::path file = fs::temp_directory_path() / ("tw_preview_not_a_folder_" + std::to_string(::getpid()));
   std::ofstream(file) << "x";
   std::size_t before = tw::log_total();
   EXPECT_EQ(tw::app::write_content_preview((file / "inside").string()), 1);

@@ -1,6 +1,7 @@
 #include "content/sound.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -212,7 +213,7 @@ TEST(NightSounds, GenerationIsDeterministicAndMatchesTheGoldenTable) {
 }
 
 TEST(WavWrite, WritesMono16BitPcmAndRefusesWhatItCannotWrite) {
-  auto dir = std::filesystem::temp_directory_path() / "tw_sound_test";
+  auto dir = std::filesystem::temp_directory_path() / ("tw_sound_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::string path = (dir / "clip.wav").string();
 

@@ -1,6 +1,7 @@
 // The main menu on the real runtime: what it shows for the stored game, what its start stores,
 // the new game and continue controls, and its keys, mouse and touch.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -32,8 +33,8 @@ struct Menu : ::testing::Test {
 
   void SetUp() override {
     tw::log_set_echo(false);
-    path =
-        ::testing::TempDir() + "menu_test_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
+    path = ::testing::TempDir() + "menu_test_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
     std::remove(path.c_str());
     store = std::make_unique<tw::Prefs>(path);
     tw::set_prefs(store.get());

@@ -8,6 +8,7 @@
 #include "home/sprite_effects.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
+#include "play/pause_menu.hpp"
 #include "scenes/gameplay_scene.hpp"
 #include "world/crows.hpp"
 #include "world/dog_spawner.hpp"
@@ -151,6 +152,23 @@ TEST_F(NightEffects, OptionsByTouchPauseNothingAndTakeTheHudButtonsAway) {
   EXPECT_TRUE(find("HUD/AttackButton")->active_self());
   EXPECT_TRUE(find("HUD/AttackButton")->get_component<tw::Button>()->interactable);
   EXPECT_FALSE(find("HUD/ReviveButton")->active_self());
+}
+
+// Escape closes the open panel and only that; the next Escape pauses.
+TEST_F(NightEffects, EscapeClosesTheOptionsWithoutPausing) {
+  load();
+  auto* options = find("OptionsManager")->get_component<Options>();
+  auto* pause = find("Pause")->get_component<PauseMenu>();
+  ASSERT_NE(pause, nullptr);
+  tap(tw::Key::O);
+  ASSERT_TRUE(options->opened);
+  run_seconds(1);  // the slide's cooldown
+  tap(tw::Key::Escape);
+  EXPECT_FALSE(options->opened);
+  EXPECT_FALSE(pause->paused);
+  EXPECT_EQ(engine.time().time_scale(), 1);
+  tap(tw::Key::Escape);
+  EXPECT_TRUE(pause->paused);
 }
 
 }  // namespace

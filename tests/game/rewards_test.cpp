@@ -3,6 +3,7 @@
 // the finale reaching home at any frame rate, the fireworks' random draws, and the screen's
 // frames drawn and measured against the flash limits.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -46,8 +47,8 @@ struct RewardScreen : ::testing::Test {
   void SetUp() override {
     tw::log_set_echo(false);
     tw::log_clear();
-    path = ::testing::TempDir() + "rewards_test_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-           ".json";
+    path = ::testing::TempDir() + "rewards_test_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
     std::remove(path.c_str());
     store = std::make_unique<tw::Prefs>(path, fs);
     tw::set_prefs(store.get());

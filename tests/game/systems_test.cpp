@@ -2,6 +2,7 @@
 #include "progression/systems.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -37,7 +38,7 @@ struct Store : ::testing::Test {
   void SetUp() override {
     tw::log_set_echo(false);
     // One file per test: ctest runs each test in its own process, side by side.
-    path = ::testing::TempDir() + "systems_test_prefs_" +
+    path = ::testing::TempDir() + "systems_test_prefs_" + std::to_string(::getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
     for (const char* end : {"", ".bak"}) std::remove((path + end).c_str());  // a backup would be restored
     store = std::make_unique<tw::Prefs>(path, fs);

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -669,7 +670,8 @@ bool use_display() {
 
 TEST(ScreenshotTest, WindowAndHeadlessShowTheSamePicture) {
   log_set_echo(false);
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "tw_render_shots";
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tw_render_shots_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::string headless = (dir / "headless.png").string(), windowed = (dir / "window.png").string();
   {
