@@ -150,17 +150,21 @@ Image pine_tree(int size, std::uint32_t seed, int spikes) {
   drop_shadow(img, c, c, R);
   const Rgba tones[] = {rgb(14, 28, 24), rgb(20, 38, 30), rgb(28, 50, 38), rgb(38, 62, 44), rgb(50, 76, 52)};
   // Three layers of needle spikes, each smaller and lighter: the tiers of a conifer from above.
-  for (int layer = 0; layer < 3; ++layer) {
-    float lr = R * (1.0f - float(layer) * 0.28f);
-    float rot = float(layer) * 0.37f + float(seed % 7) * 0.1f;
-    for (int y = 0; y < size; ++y)
-      for (int x = 0; x < size; ++x) {
-        float dx = float(x) + 0.5f - c, dy = float(y) + 0.5f - c;
-        float d = std::sqrt(dx * dx + dy * dy);
+  // Pixel by pixel with the tiers in order, so each pixel takes the last tier that covers it and
+  // its distance and angle are worked out once for all three.
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float dx = float(x) + 0.5f - c, dy = float(y) + 0.5f - c;
+      float d = std::sqrt(dx * dx + dy * dy);
+      float angle = 0.0f;
+      for (int layer = 0; layer < 3; ++layer) {
+        float lr = R * (1.0f - float(layer) * 0.28f);
         // The edge below is lr times at most 1 (the spike at most 1, the jag at least 0): a
-        // pixel this far out is never inside, so it skips the angle and the noise.
-        if (d >= lr) continue;
-        float a = std::atan2(dy, dx) + rot;
+        // pixel this far out is never inside this tier, nor the smaller ones after it.
+        if (d >= lr) break;
+        if (layer == 0) angle = std::atan2(dy, dx);
+        float rot = float(layer) * 0.37f + float(seed % 7) * 0.1f;
+        float a = angle + rot;
         float spike = 0.5f + 0.5f * std::cos(a * float(spikes));
         float jag = value_noise(a * 6.0f + 10.0f, float(layer), seed + 3) * 0.18f;
         float edge = lr * (0.72f + 0.28f * spike - jag);
@@ -173,7 +177,7 @@ Image pine_tree(int size, std::uint32_t seed, int spikes) {
           put(img, x, y, col);
         }
       }
-  }
+    }
   fill_circle(img, c, c, 2.0f, rgb(40, 30, 24));
   return img;
 }
@@ -201,6 +205,8 @@ Image round_tree(int size, std::uint32_t seed) {
       for (int x = int(k.x - k.r - 1); x <= int(k.x + k.r + 1); ++x) {
         float dx = float(x) + 0.5f - k.x, dy = float(y) + 0.5f - k.y;
         float d = std::sqrt(dx * dx + dy * dy);
+        // The wobble is under 1.5 (the noise under 1): beyond that the clump never reaches.
+        if (d > k.r + 1.51f) continue;
         float wob = (value_noise(float(x) * 0.35f, float(y) * 0.35f, seed + 11) - 0.5f) * 3.0f;
         if (d > k.r + wob) continue;
         float n = fbm(float(x) * 0.22f, float(y) * 0.22f, seed + 5, 3);
