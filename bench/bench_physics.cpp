@@ -74,15 +74,15 @@ struct OurForest {
       GameObject& t = scene->create_object("tree");
       Vec2 p = tree_at(i);
       t.transform().set_position({p.x, p.y, 0});
-      t.add_component<CircleCollider2D>().radius = 0.4f;
+      t.add_component<CircleCollider2D>().set_radius(0.4f);
     }
     for (int i = 0; i < kWalkers; ++i) {
       GameObject& w = scene->create_object("walker");
       Vec2 p = walker_start(i);
       w.transform().set_position({p.x, p.y, 0});
       walkers.push_back(&w.add_component<Rigidbody2D>());
-      w.add_component<CircleCollider2D>().radius = 0.35f;
-      w.add_component<CircleCollider2D>().is_trigger = true;  // a sensing area, as dogs have
+      w.add_component<CircleCollider2D>().set_radius(0.35f);
+      w.add_component<CircleCollider2D>().set_trigger(true);  // a sensing area, as dogs have
     }
     world = &scene->system<PhysicsWorld>();
     world->sync();

@@ -39,9 +39,9 @@ void EventSender::CreateCollider() {
   tw::GameObject& tmpl = s.create_template(kZoneTemplate);
   auto& circle = tmpl.add_component<tw::CircleCollider2D>();
   eventCol = &circle;
-  circle.radius = eventColRad;
-  circle.is_trigger = true;
-  circle.offset = {eventColOffsetX, eventColOffsetY};
+  circle.set_radius(eventColRad);
+  circle.set_trigger(true);
+  circle.set_offset({eventColOffsetX, eventColOffsetY});
   auto& zone = tmpl.add_component<EventCollider>();
   zone.TextPos = TextPos;
   zone.textMessage = textMessage;

@@ -13,7 +13,7 @@ void Knife::awake() {
   glitchScr = game_object().child(0);
   circleCol = get_component<tw::CircleCollider2D>();
   currentLevel = tw::prefs().get_int(keys::kLevel, 0);
-  if (circleCol && !circleCol->is_trigger) circleCol->is_trigger = true;
+  if (circleCol && !circleCol->is_trigger()) circleCol->set_trigger(true);
 }
 
 // Any collider takes it: the void holds nothing but the player.

@@ -254,9 +254,9 @@ void movement::SetDirectionAxe() {
   if (!axe) return;
   switch (playerDirection) {
     // In the circle's own space north lies below and a flipped sprite faces +x.
-    case Direction::North: axe->offset = {0, -1}; break;
-    case Direction::South: axe->offset = {0, 1}; break;
-    case Direction::WestOrEast: axe->offset = {(spriteR && spriteR->flip_x) ? 1.6f : -1.6f, 0}; break;
+    case Direction::North: axe->set_offset({0, -1}); break;
+    case Direction::South: axe->set_offset({0, 1}); break;
+    case Direction::WestOrEast: axe->set_offset({(spriteR && spriteR->flip_x) ? 1.6f : -1.6f, 0}); break;
     case Direction::empty: break;
   }
 }

@@ -116,8 +116,8 @@ tw::SpriteRenderer& prop(tw::GameObject& g, const char* art, int lift = 0) {
 
 void block(tw::GameObject& g, Vec2 size, Vec2 offset = {}) {
   auto& b = g.add_component<tw::BoxCollider2D>();
-  b.size = size;
-  b.offset = offset;
+  b.set_size(size);
+  b.set_offset(offset);
 }
 
 // A dark band of wall, drawn with the plain white sprite (4 px) tinted and stretched.
@@ -328,9 +328,9 @@ void build_bed_room_scene(tw::Scene& s) {
   tw::GameObject& rec = s.create_object("EventRec", player.object);
   rec.tag = "EventRec";
   auto& feel = rec.add_component<tw::CircleCollider2D>();
-  feel.is_trigger = true;
-  feel.radius = 0.3f;
-  feel.offset = {0, 0.25f};  // the player's feet
+  feel.set_trigger(true);
+  feel.set_radius(0.3f);
+  feel.set_offset({0, 0.25f});  // the player's feet
   auto& writer = rec.add_component<EventReciever>();
   // A shadow at the player's feet, as in the night.
   fx::add_ground_layer();

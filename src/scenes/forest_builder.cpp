@@ -71,14 +71,14 @@ tw::GameObject& build_forest(tw::Scene& s, const tw::content::ForestMap& map, co
     r.flip_x = tw::content::hash2(static_cast<int>(k), 1, 0x77u) & 1;
     canopy.trees.emplace_back(&r);
     // The trunk blocks; the collider's radius is in world units, so undo the sprite's scale.
-    go.add_component<tw::CircleCollider2D>().radius = t.scale > 0 ? t.radius / t.scale : t.radius;
+    go.add_component<tw::CircleCollider2D>().set_radius(t.scale > 0 ? t.radius / t.scale : t.radius);
   }
   for (std::size_t k = 0; k < map.rocks.size(); ++k) {
     const auto& rk = map.rocks[k];
     tw::GameObject& go = s.create_object("rock", &chunk_for(rk.pos));
     go.transform().set_position({rk.pos.x, rk.pos.y, 0});
     kit::sprite(go, "rock_" + std::to_string(rk.kind), "Default", 2);
-    go.add_component<tw::CircleCollider2D>().radius = rk.radius;
+    go.add_component<tw::CircleCollider2D>().set_radius(rk.radius);
   }
   for (std::size_t k = 0; k < map.bushes.size(); ++k) {
     const auto& bu = map.bushes[k];

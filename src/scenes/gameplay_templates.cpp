@@ -31,16 +31,16 @@ tw::GameObject& totem_template(tw::Scene& s, const TotemDef& def) {
   kit::sprite(t, "totem_intact", "Characters");
   tc.anim = &kit::animator(t, night::totem_controller());
   tc.audioS = &kit::audio(t, "totem_shatter", false, 0.9f);
-  t.add_component<tw::CircleCollider2D>().radius = 0.35f;  // stands in the way, like a tree
+  t.add_component<tw::CircleCollider2D>().set_radius(0.35f);  // stands in the way, like a tree
   tw::GameObject& light = s.create_object("Light", &t);
   light.transform().set_local_position({0, 0.6f, 0});
   kit::point_light(light, def.lightRange, def.lightIntensity, def.lightColor);
   tc.Light = &light;
   tw::GameObject& hit = s.create_object("HitArea", &t);
   auto& area = hit.add_component<tw::CircleCollider2D>();
-  area.is_trigger = true;
-  area.radius = 0.6f;
-  area.offset = {0, 0.5f};
+  area.set_trigger(true);
+  area.set_radius(0.6f);
+  area.set_offset({0, 0.5f});
   auto& relay = hit.add_component<TotemCollider>();
   relay.ObjTag = "Weapon";
   relay.totem = &tc;
@@ -54,12 +54,12 @@ tw::GameObject& spider_template(tw::Scene& s, const SpiderDef& def) {
   body.body_type = tw::BodyType::Kinematic;  // crawls over roots and stones alike
   sp.rb = &body;
   auto& wake = t.add_component<tw::CircleCollider2D>();  // the first circle: the wake-up area
-  wake.is_trigger = true;
-  wake.radius = def.wakeRadius;
+  wake.set_trigger(true);
+  wake.set_radius(def.wakeRadius);
   auto& hit = t.add_component<tw::BoxCollider2D>();
-  hit.is_trigger = true;
-  hit.size = {0.7f, 0.45f};
-  hit.offset = {0, 0.2f};
+  hit.set_trigger(true);
+  hit.set_size({0.7f, 0.45f});
+  hit.set_offset({0, 0.2f});
   sp.spriteR = &kit::sprite(t, "spider_sleep", "Characters");
   sp.anim = &kit::animator(t, night::spider_controller());
   sp.audioS = &kit::audio(t, "spider_sound", false, 0.8f);
@@ -89,8 +89,8 @@ tw::GameObject& trap_template(tw::Scene& s, tw::GameObject& bullet) {
   auto& tile = t.add_component<TrapTile>();
   tile.clickSound = tw::content::clip("trap_click");
   auto& plate = t.add_component<tw::BoxCollider2D>();
-  plate.is_trigger = true;
-  plate.size = {1.1f, 1.1f};
+  plate.set_trigger(true);
+  plate.set_size({1.1f, 1.1f});
   kit::sprite(t, "trap_idle", "background", 1);
   kit::animator(t, night::trap_controller());
   kit::audio(t, "", false, 0.9f);
@@ -109,8 +109,8 @@ tw::GameObject& bullet_template(tw::Scene& s) {
   auto& b = t.add_component<Bullet>();
   b.targetTag = "Player";
   auto& col = t.add_component<tw::CircleCollider2D>();
-  col.is_trigger = true;
-  col.radius = 0.3f;
+  col.set_trigger(true);
+  col.set_radius(0.3f);
   kit::sprite(t, "bullet", "Characters", 3).lit = false;
   kit::point_light(t, 1.8f, 0.8f, tw::Color{1.0f, 0.45f, 0.3f, 1});
   kit::audio(t, "bullet_fly", true, 0.5f, true);
@@ -136,14 +136,14 @@ tw::GameObject& dog_template(tw::Scene& s, const DogDef& def, tw::GameObject& sp
   d.rb = &body;
   // The box is the body (bites come from touching it); the capsule inside is the hit area.
   auto& box = t.add_component<tw::BoxCollider2D>();
-  box.size = {0.8f, 0.45f};
-  box.offset = {0, 0.22f};
+  box.set_size({0.8f, 0.45f});
+  box.set_offset({0, 0.22f});
   d.bc = &box;
   auto& cap = t.add_component<tw::CapsuleCollider2D>();
-  cap.is_trigger = true;
-  cap.direction = tw::CapsuleDirection::Horizontal;
-  cap.size = {0.9f, 0.4f};
-  cap.offset = {0, 0.22f};
+  cap.set_trigger(true);
+  cap.set_direction(tw::CapsuleDirection::Horizontal);
+  cap.set_size({0.9f, 0.4f});
+  cap.set_offset({0, 0.22f});
   d.cc = &cap;
   d.sp = &kit::sprite(t, "dog_run", "Characters", 1);
   d.anim = &kit::animator(t, night::dog_controller());

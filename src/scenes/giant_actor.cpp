@@ -41,13 +41,15 @@ Golem& build_giant_actor(tw::Scene& s, const GiantDef& def) {
   tw::GameObject& cone = s.create_object("Cone", &g);
   cone.transform().set_local_position({0, 0.8f, 0});
   auto& poly = cone.add_component<tw::PolygonCollider2D>();
-  poly.is_trigger = true;
-  poly.points.push_back({0, 0});
+  poly.set_trigger(true);
+  std::vector<tw::Vec2> outline;
+  outline.push_back({0, 0});
   const int arc = 6;
   for (int k = 0; k <= arc; ++k) {
     const float a = (-def.coneHalfAngle + 2 * def.coneHalfAngle * k / arc) * tw::kDeg2Rad;
-    poly.points.push_back({def.coneLength * std::sin(a), def.coneLength * std::cos(a)});
+    outline.push_back({def.coneLength * std::sin(a), def.coneLength * std::cos(a)});
   }
+  poly.set_points(outline);
   auto& relay = cone.add_component<collisionDetection>();
   relay.ObjTag = "Player";
   relay.golem = &golem;

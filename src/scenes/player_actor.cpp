@@ -42,8 +42,8 @@ PlayerActor build_player_actor(tw::Scene& s, const PlayerDef& def) {
   body.fixed_rotation = true;
   body.linear_damping = def.damping;
   auto& feet = p.add_component<tw::CircleCollider2D>();
-  feet.radius = def.radius;
-  feet.offset = {0, 0.25f};
+  feet.set_radius(def.radius);
+  feet.set_offset({0, 0.25f});
   auto& anim = kit::animator(p, def.controller ? def.controller : night::player_controller());
   auto& look = kit::sprite(p, "player_south_idle", "Characters", 2);
   auto& steps = kit::audio(p, def.footsteps, true, def.footstepVolume, true);
@@ -58,8 +58,8 @@ PlayerActor build_player_actor(tw::Scene& s, const PlayerDef& def) {
     weapon.transform().set_local_position({0, 0.5f, 0});
     weapon.transform().set_local_euler_angles({0, 0, 180});
     auto& axe = weapon.add_component<tw::CircleCollider2D>();
-    axe.is_trigger = true;
-    axe.radius = def.weaponRadius;
+    axe.set_trigger(true);
+    axe.set_radius(def.weaponRadius);
     m.axe = &axe;
   }
 

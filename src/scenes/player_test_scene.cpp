@@ -96,7 +96,7 @@ void build_player_test(tw::Scene& s) {
   auto& body = player.add_component<tw::Rigidbody2D>();
   // No damping: the runtime's move_position is slowed by it, and walking must be exactly speed.
   body.linear_damping = 0;
-  player.add_component<tw::CircleCollider2D>().radius = 0.3f;
+  player.add_component<tw::CircleCollider2D>().set_radius(0.3f);
   auto& steps = player.add_component<tw::AudioSource>();
   steps.clip = tw::content::clip("footstep_forest");
   steps.loop = true;
@@ -111,8 +111,8 @@ void build_player_test(tw::Scene& s) {
   tw::GameObject& weapon = s.create_object("axe", &player);
   weapon.tag = "Weapon";
   auto& circle = weapon.add_component<tw::CircleCollider2D>();
-  circle.is_trigger = true;
-  circle.radius = 0.6f;
+  circle.set_trigger(true);
+  circle.set_radius(0.6f);
 
   tw::GameObject& lightGo = s.create_object("deathLight", &player);
   auto& progress = lightGo.add_component<tw::Light2D>();

@@ -129,7 +129,7 @@ void build_console_test(tw::Scene& s) {
   ball.transform().set_position({3, 0, 0.5f});
   auto& body = ball.add_component<tw::Rigidbody2D>();
   body.linear_damping = 0;
-  ball.add_component<tw::CircleCollider2D>().radius = 0.25f;
+  ball.add_component<tw::CircleCollider2D>().set_radius(0.25f);
   ball.add_component<tw::SpriteRenderer>().sprite = tw::content::sprite("white");
   auto anim = std::make_shared<tw::AnimatorController>();
   anim->name = "ball";

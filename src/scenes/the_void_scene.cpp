@@ -97,7 +97,7 @@ void build_the_void(tw::Scene& s) {
   kit::animator(glitch, glitch_animation());
   glitch.set_active(false);
   kit::sprite(knifeGo, "knife", "Characters", 1);
-  knifeGo.add_component<tw::CircleCollider2D>().radius = kKnifeReach;
+  knifeGo.add_component<tw::CircleCollider2D>().set_radius(kKnifeReach);
   kit::point_light(knifeGo, 2.5f, 0.8f, kCold);
   knifeGo.add_component<Knife>();
 

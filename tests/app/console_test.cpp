@@ -407,3 +407,28 @@ TEST_F(ConsoleFixture, PrefReloadDropsWhatWasNotSaved) {
   std::remove((path + ".lock").c_str());
   rmdir(dir);
 }
+
+// A collider field set from the console is in the physics world by the next step.
+TEST_F(ConsoleFixture, SetOnAColliderFieldReachesThePhysicsWorld) {
+  const struct {
+    const char* line;
+    Vec2 inside, outside;
+    bool solid;
+  } cases[] = {
+      {"set Ball CircleCollider2D radius 2", {4.5f, 0}, {5.5f, 0}, true},
+      {"set Ball CircleCollider2D offset (0, -3)", {3, -3}, {3, 0}, true},
+      {"set Ball CircleCollider2D offset.y -3", {3, -3}, {3, 0}, true},
+      {"set Ball CircleCollider2D isTrigger true", {3, 0}, {3, 1}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    engine.load_now("ConsoleTest");
+    Outcome r = run(std::string("frames 3\n") + c.line + "\nframes 2\n");
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    Scene& s = *engine.scene();
+    Collider2D* ball = s.find("Ball")->get_component<Collider2D>();
+    EXPECT_EQ(physics::overlap_point(s, c.inside), ball);
+    EXPECT_EQ(physics::overlap_point(s, c.outside), nullptr);
+    EXPECT_EQ(physics::overlap_point(s, c.inside, false), c.solid ? ball : nullptr);
+  }
+}

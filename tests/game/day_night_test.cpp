@@ -97,7 +97,7 @@ struct DayNight : ::testing::Test {
     walker.tag = "EventRec";
     walker.transform().set_position({-20, 0, 0});
     walker.add_component<tw::Rigidbody2D>().body_type = tw::BodyType::Kinematic;
-    walker.add_component<tw::CircleCollider2D>().radius = 0.3f;
+    walker.add_component<tw::CircleCollider2D>().set_radius(0.3f);
 
     auto& cycle = s.create_object("DayNight").add_component<DayNightCycle>();
     cycle.cycleDuration = cycleDuration;

@@ -46,7 +46,7 @@ struct DogScene : ::testing::Test {
     playerGo = &s->create_object("Player");
     playerGo->tag = "Player";
     auto& body = playerGo->add_component<tw::Rigidbody2D>();
-    playerGo->add_component<tw::CircleCollider2D>().radius = 0.4f;
+    playerGo->add_component<tw::CircleCollider2D>().set_radius(0.4f);
     playerGo->add_component<tw::AudioSource>();
     m = &playerGo->add_component<movement>();
     m->rb = &body;
@@ -68,10 +68,10 @@ struct DogScene : ::testing::Test {
     auto& d = go.add_component<Dog>();
     auto& body = go.add_component<tw::Rigidbody2D>();
     auto& box = go.add_component<tw::BoxCollider2D>();
-    box.size = {0.2f, 0.2f};
-    box.offset = {0, 3};
+    box.set_size({0.2f, 0.2f});
+    box.set_offset({0, 3});
     auto& capsule = go.add_component<tw::CapsuleCollider2D>();
-    capsule.is_trigger = true;
+    capsule.set_trigger(true);
     auto& anim = go.add_component<tw::Animator>();
     anim.controller = dog_controller();
     d.sp = &go.add_component<tw::SpriteRenderer>();
@@ -211,8 +211,8 @@ TEST_F(DogScene, WeaponOverBothCollidersKillsOnceAndTheCorpseGoesAfterItsFade) {
   weapon.tag = "Weapon";
   weapon.transform().set_position({10, 1.5f, 0});
   auto& circle = weapon.add_component<tw::CircleCollider2D>();
-  circle.is_trigger = true;
-  circle.radius = 3;  // covers the capsule and the box above it
+  circle.set_trigger(true);
+  circle.set_radius(3);  // covers the capsule and the box above it
   s->load();
   step(2);
   ASSERT_EQ(dog->enemyS, Dog::enemyState::death);
@@ -249,7 +249,7 @@ TEST_F(DogScene, YHeldKillsRunningDogsOnceAndAStunnedDogStopsItsCountdown) {
   tw::GameObject& weapon = s->create_object("axe");
   weapon.tag = "Weapon";
   weapon.transform().set_position({0.3f, 0, 0});
-  weapon.add_component<tw::CircleCollider2D>().is_trigger = true;
+  weapon.add_component<tw::CircleCollider2D>().set_trigger(true);
   step(2);
   ASSERT_EQ(stunned->enemyS, Dog::enemyState::death);
   EXPECT_EQ(m->dogsKilled, 2);

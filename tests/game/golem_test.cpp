@@ -53,7 +53,7 @@ struct Giant : ::testing::Test {
     playerGo->tag = "Player";
     playerGo->transform().set_position(playerAt);
     auto& body = playerGo->add_component<tw::Rigidbody2D>();
-    playerGo->add_component<tw::CircleCollider2D>().radius = 0.4f;
+    playerGo->add_component<tw::CircleCollider2D>().set_radius(0.4f);
     playerGo->add_component<tw::AudioSource>();
     m = &playerGo->add_component<movement>();
     m->rb = &body;
@@ -80,8 +80,8 @@ struct Giant : ::testing::Test {
     // The cone: a trigger triangle pointing along local up, with its light beside it.
     cone = &s->create_object("cone", &go);
     auto& poly = cone->add_component<tw::PolygonCollider2D>();
-    poly.is_trigger = true;
-    poly.points = {{0, 0}, {-1.5f, 4}, {1.5f, 4}};
+    poly.set_trigger(true);
+    poly.set_points({{0, 0}, {-1.5f, 4}, {1.5f, 4}});
     auto& relay = cone->add_component<collisionDetection>();
     relay.ObjTag = "Player";
     relay.golem = g;

@@ -87,14 +87,14 @@ struct Home : ::testing::Test {
     playerGo = &s->create_object("Player");
     playerGo->tag = "Player";
     auto& body = playerGo->add_component<tw::Rigidbody2D>();
-    playerGo->add_component<tw::CircleCollider2D>().radius = 0.3f;
+    playerGo->add_component<tw::CircleCollider2D>().set_radius(0.3f);
     pm = &playerGo->add_component<movement>();
     pm->rb = &body;
     tw::GameObject& rec = s->create_object("EventRec", playerGo);
     rec.tag = "EventRec";
     auto& feel = rec.add_component<tw::CircleCollider2D>();
-    feel.is_trigger = true;
-    feel.radius = 0.2f;
+    feel.set_trigger(true);
+    feel.set_radius(0.2f);
     w = &rec.add_component<EventReciever>();
 
     tw::GameObject& canvasGo = s->create_object("Canvas");
@@ -411,7 +411,7 @@ TEST_F(Home, ACollidersWithoutTheTagChangesNothing) {
     sender(object_at("bed", {5, 0}), "Go to bed", true, A::Sleep, 3);
     cat = &object_at("cat", {0, -3});
     cat->add_component<tw::Rigidbody2D>();
-    cat->add_component<tw::CircleCollider2D>().is_trigger = true;
+    cat->add_component<tw::CircleCollider2D>().set_trigger(true);
   });
   cat->get_component<tw::Rigidbody2D>()->set_position({5, 0});
   step(3);

@@ -56,7 +56,7 @@ struct Void : ::testing::Test {
 
 TEST_F(Void, KnifeIsATriggerWithItsGlitchHiddenAndThePlayerIdle) {
   open(3);
-  EXPECT_TRUE(knife().circleCol->is_trigger);
+  EXPECT_TRUE(knife().circleCol->is_trigger());
   EXPECT_EQ(knife().glitchScr.get(), find("Knife")->child(0));
   EXPECT_FALSE(knife().glitchScr->active_self());
   EXPECT_EQ(knife().currentLevel, 3);

@@ -103,7 +103,7 @@ TEST_F(Player, WeaponCirclePlacedByFacing) {
     m->playerDirection = c.dir;
     m->spriteR->flip_x = c.flipped;
     m->attackClicked();
-    EXPECT_EQ(axe->offset, c.offset);
+    EXPECT_EQ(axe->offset(), c.offset);
   }
 }
 

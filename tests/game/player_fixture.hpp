@@ -67,7 +67,7 @@ struct Player : ::testing::Test {
     go->tag = "Player";
     auto& body = go->add_component<tw::Rigidbody2D>();
     body.linear_damping = 0;
-    go->add_component<tw::CircleCollider2D>().radius = 0.4f;
+    go->add_component<tw::CircleCollider2D>().set_radius(0.4f);
     go->add_component<tw::AudioSource>();
     auto& animator = go->add_component<tw::Animator>();
     animator.controller = player_controller();
@@ -77,7 +77,7 @@ struct Player : ::testing::Test {
     tw::GameObject& weapon = s->create_object("axe", go);
     weapon.tag = "Weapon";
     axe = &weapon.add_component<tw::CircleCollider2D>();
-    axe->is_trigger = true;
+    axe->set_trigger(true);
     tw::GameObject& lightGo = s->create_object("deathLight");
     light = &lightGo.add_component<tw::Light2D>();
 

@@ -67,7 +67,7 @@ struct Offer : ::testing::Test {
     auto& go = s->create_object("Player");
     go.tag = "Player";
     auto& body = go.add_component<tw::Rigidbody2D>();
-    go.add_component<tw::CircleCollider2D>().radius = 0.4f;
+    go.add_component<tw::CircleCollider2D>().set_radius(0.4f);
     go.add_component<tw::AudioSource>();
     auto& animator = go.add_component<tw::Animator>();
     m = &go.add_component<movement>();

@@ -35,16 +35,16 @@ struct Spider : ::testing::Test {
     player->tag = "Player";
     player->transform().set_position({10, 0});
     player->add_component<tw::Rigidbody2D>();
-    player->add_component<tw::CircleCollider2D>().radius = 0.4f;
+    player->add_component<tw::CircleCollider2D>().set_radius(0.4f);
 
     go = &s->create_object("spider0");
     ref = go;
     auto& body = go->add_component<tw::Rigidbody2D>();
     body.body_type = tw::BodyType::Kinematic;
     auto& area = go->add_component<tw::CircleCollider2D>();
-    area.radius = 3;
-    area.is_trigger = true;
-    go->add_component<tw::BoxCollider2D>().is_trigger = true;  // the body, 1 x 1
+    area.set_radius(3);
+    area.set_trigger(true);
+    go->add_component<tw::BoxCollider2D>().set_trigger(true);  // the body, 1 x 1
     auto& audio = go->add_component<tw::AudioSource>();
     audio.clip = tw::AudioClip::from_mono("spider", 8000, std::vector<float>(8000 * 4, 0.0f));
     auto& anim = go->add_component<tw::Animator>();
@@ -89,7 +89,7 @@ TEST_F(Spider, OthersAreLoggedOnlyThePlayerWakesThenTheNextTouchEndsIt) {
   dog.tag = "Dog";
   dog.transform().set_position({-10, 0});
   dog.add_component<tw::Rigidbody2D>();
-  dog.add_component<tw::CircleCollider2D>().radius = 0.4f;
+  dog.add_component<tw::CircleCollider2D>().set_radius(0.4f);
   begin();
   EXPECT_EQ(sp->target.get(), player);
 

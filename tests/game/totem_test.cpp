@@ -44,7 +44,7 @@ struct Night {
     player = &s->create_object("Player");
     player->tag = "Player";
     auto& body = player->add_component<tw::Rigidbody2D>();
-    player->add_component<tw::CircleCollider2D>().radius = 0.4f;
+    player->add_component<tw::CircleCollider2D>().set_radius(0.4f);
     m = &player->add_component<movement>();
     m->rb = &body;
     m->pages2 = 10;  // never the last one here
@@ -53,8 +53,8 @@ struct Night {
     weapon->transform().set_position({-40, 0});
     weapon->add_component<tw::Rigidbody2D>().body_type = tw::BodyType::Kinematic;
     auto& circle = weapon->add_component<tw::CircleCollider2D>();
-    circle.radius = 0.5f;
-    circle.is_trigger = true;
+    circle.set_radius(0.5f);
+    circle.set_trigger(true);
   }
   ~Night() { tw::set_prefs(nullptr); }
 
@@ -74,7 +74,7 @@ struct Night {
     tm.Light = &light;
     tm.shattered = shattered;
     tw::GameObject& hit = s->create_object("hitArea", &t);
-    hit.add_component<tw::BoxCollider2D>().is_trigger = true;
+    hit.add_component<tw::BoxCollider2D>().set_trigger(true);
     auto& relay = hit.add_component<TotemCollider>();
     relay.ObjTag = "Weapon";
     relay.totem = &tm;

@@ -56,14 +56,14 @@ struct Trap : ::testing::Test {
     player->tag = "Player";
     player->transform().set_position({-20, 0});
     auto& body = player->add_component<tw::Rigidbody2D>();
-    player->add_component<tw::CircleCollider2D>().radius = 0.4f;
+    player->add_component<tw::CircleCollider2D>().set_radius(0.4f);
     m = &player->add_component<movement>();
     m->rb = &body;
 
     tile = &s->create_object("canon0");
     tile->transform().set_position({2, 1});
     auto& pad = tile->add_component<tw::BoxCollider2D>();
-    pad.is_trigger = true;
+    pad.set_trigger(true);
     tile->add_component<tw::AudioSource>();
     tile->add_component<tw::Animator>().controller = pressed_controller();
     trap = &tile->add_component<TrapTile>();
@@ -76,8 +76,8 @@ struct Trap : ::testing::Test {
     cannon->shoot = clip("shoot", 2.0f);
 
     bulletTmpl = &s->create_template("bullet");
-    bulletTmpl->add_component<tw::CircleCollider2D>().radius = 0.2f;
-    bulletTmpl->get_component<tw::CircleCollider2D>()->is_trigger = true;
+    bulletTmpl->add_component<tw::CircleCollider2D>().set_radius(0.2f);
+    bulletTmpl->get_component<tw::CircleCollider2D>()->set_trigger(true);
     bulletTmpl->add_component<Bullet>().targetTag = "Player";
     cannon->bullet = bulletTmpl;
   }

@@ -294,12 +294,12 @@ void Autoplayer::play(Scene& s) {
   sc.body = sc.pos;
   if (auto* feet = pgo->get_component<CircleCollider2D>()) {
     sc.body = center_of(feet->bounds());
-    sc.body_radius = feet->radius;
+    sc.body_radius = feet->radius();
   }
   sc.speed = m->speed > 0 ? m->speed : 3;
   sc.attack_speed = m->attackSpeed > 0 ? m->attackSpeed : 1;
   if (CircleCollider2D* axe = m->axe.get()) {
-    sc.weapon_radius = axe->radius;
+    sc.weapon_radius = axe->radius();
     for (int i = 0; i < 4; ++i) sc.weapon[i] = axe->transform().transform_point(Vec3(axe_offset(kFaces[i]))).xy();
   } else {
     for (int i = 0; i < 4; ++i) sc.weapon[i] = sc.pos + face_dir(kFaces[i]);

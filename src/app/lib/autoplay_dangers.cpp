@@ -59,8 +59,8 @@ void Autoplayer::scan_giants(Scan& sc) {
     // The cone in its own frame (apex at the origin, opening along +y), so it can be carried
     // along the giant's path.
     std::vector<Vec2> local;
-    for (Vec2 q : cone->points) {
-      const Vec2 w = ct.transform_point(Vec3(q + cone->offset)).xy() - apex;
+    for (Vec2 q : cone->points()) {
+      const Vec2 w = ct.transform_point(Vec3(q + cone->offset())).xy() - apex;
       local.push_back({Vec2::dot(w, right), Vec2::dot(w, fwd)});
     }
     const Vec2 apex_off = apex - gpos;  // the giant does not turn; only its cone does

@@ -855,6 +855,7 @@ class Console {
       if (f.kind == FieldKind::Enum) check_enum(f, strip_quotes(value), field);
       if (!field_from_text(f, value, &g)) bad("'" + value + "' is not a value for field '" + field + "'");
     });
+    if (t.comp) t.comp->on_validate();  // e.g. a collider tells its world
   }
 
   void cmd_print(const Line& l, bool dry) {

@@ -90,6 +90,7 @@ void GameObject::set_parent(GameObject* p, bool stays) {
       transform_.set_local_scale(wscale);
     }
   }
+  transform_.moved();  // a new parent places it anew, whatever its local values
   refresh_active(true);
 }
 

@@ -158,6 +158,12 @@ class Component : public Object {
   virtual void late_update();  // after updates and sequences
   virtual void on_disable() {}
   virtual void on_destroy() {}
+  // Marked for destruction (it, or its object or a parent): it still exists until the end of
+  // the frame.
+  virtual void on_destroy_marked() {}
+  // A field was written through the field list (the console's set, a script): a component that
+  // caches what its fields mean takes the new values in.
+  virtual void on_validate() {}
   virtual void on_trigger_enter(Collider2D&) {}
   virtual void on_trigger_exit(Collider2D&) {}
   virtual void on_collision_enter(const Collision2D&) {}

@@ -434,6 +434,7 @@ void Scene::mark_destroy(GameObject& go) {
   for (auto& c : go.components_) {
     c->destroying_ = true;
     c->refresh_runnable();
+    c->on_destroy_marked();
   }
   for (GameObject* ch : go.children_) mark_destroy(*ch);
 }
@@ -456,6 +457,7 @@ void Scene::destroy(Component& c) {
   if (c.destroying_) return;
   c.destroying_ = true;
   c.refresh_runnable();
+  c.on_destroy_marked();
   any_destroy_ = true;
 }
 
@@ -569,6 +571,7 @@ void Scene::unload() {
   late_pass_.clear();
   roots_.clear();
   objects_.clear();
+  move_watchers_.clear();
   systems_.clear();
 }
 

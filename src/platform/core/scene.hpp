@@ -27,6 +27,8 @@ class SceneSystem {
   virtual void late_frame(Scene&) {}
   // Lower runs first.
   virtual int order() const { return 0; }
+  // A watched transform changed, or its object got a new parent (see Scene::watch_moves).
+  virtual void transform_moved(GameObject&) {}
 };
 
 class Scene {
@@ -113,6 +115,12 @@ class Scene {
     return nullptr;
   }
 
+  // The system is told of every move of a watched transform (Transform::watch) from now on.
+  void watch_moves(SceneSystem& s) { move_watchers_.push_back(&s); }
+  void transform_moved(GameObject& go) {
+    for (SceneSystem* s : move_watchers_) s->transform_moved(go);
+  }
+
   // Sequences (used through Component).
   SequenceId start_sequence(Component& owner, Sequence s);
   void stop_sequence(SequenceId id);
@@ -191,6 +199,7 @@ class Scene {
   std::vector<Delayed> delayed_;
   std::vector<std::unique_ptr<SeqEntry>> seqs_;
   std::vector<SystemEntry> systems_;
+  std::vector<SceneSystem*> move_watchers_;  // systems owned by systems_
   SequenceId next_seq_ = 1;
   bool any_seq_ended_ = false;  // seqs_ holds ended entries to drop
   bool in_frame_ = false;

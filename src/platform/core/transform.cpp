@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/object.hpp"
+#include "platform/core/scene.hpp"
 
 namespace tw {
 
@@ -77,6 +78,8 @@ Vec3 Mat3::to_euler() const {
   }
   return {wrap360(a * kRad2Deg), wrap360(b * kRad2Deg), wrap360(c * kRad2Deg)};
 }
+
+void Transform::report_move() { owner_->scene().transform_moved(*owner_); }
 
 Transform* Transform::parent() const {
   GameObject* p = owner_->parent();

@@ -72,10 +72,21 @@ class Transform {
   // notice a hand-moved transform.
   unsigned version() const { return version_; }
 
+  // A watched transform reports every change of its local values, and every new parent of its
+  // object, to its scene's move watchers (Scene::watch_moves). The physics world watches the
+  // transforms above its colliders and bodies. A watch is never taken back: a stale one only
+  // costs a call.
+  void watch() { watched_ = true; }
+  bool watched() const { return watched_; }
+
  private:
   friend class GameObject;
   friend class Scene;
-  void moved() { ++version_; }
+  void moved() {
+    ++version_;
+    if (watched_) report_move();
+  }
+  void report_move();
   Mat3 world_linear() const;  // rotation and scale
   Mat3 world_rotation() const;
 
@@ -84,6 +95,7 @@ class Transform {
   Vec3 local_euler_;
   Vec3 local_scale_{1, 1, 1};
   unsigned version_ = 0;
+  bool watched_ = false;
 };
 
 }  // namespace tw

@@ -42,16 +42,16 @@ void NavGridSource::rebuild() {
     Vec3 p = c->transform().position();
     Vec3 s = c->transform().lossy_scale();
     float rot = c->transform().euler_angles().z * kDeg2Rad;
-    Vec2 center = p.xy() + c->offset;  // offsets of static colliders are small; rotation ignored for them
+    Vec2 center = p.xy() + c->offset();  // offsets of static colliders are small; rotation ignored for them
     switch (c->shape()) {
       case ColliderShape::Circle: {
         auto* cc = static_cast<CircleCollider2D*>(c);
-        grid->block_circle(center, cc->radius * std::max(std::fabs(s.x), std::fabs(s.y)));
+        grid->block_circle(center, cc->radius() * std::max(std::fabs(s.x), std::fabs(s.y)));
         break;
       }
       case ColliderShape::Box: {
         auto* bc = static_cast<BoxCollider2D*>(c);
-        grid->block_box(center, {bc->size.x * std::fabs(s.x) * 0.5f, bc->size.y * std::fabs(s.y) * 0.5f}, rot);
+        grid->block_box(center, {bc->size().x * std::fabs(s.x) * 0.5f, bc->size().y * std::fabs(s.y) * 0.5f}, rot);
         break;
       }
       default: {

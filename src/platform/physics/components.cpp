@@ -32,12 +32,14 @@ Rigidbody2D::Rigidbody2D(const Rigidbody2D& o)
 Vec2 Rigidbody2D::position() const {
   // A transform moved by hand since the last step wins: the body follows it before the next
   // step, so a move_position built on position() must start from there, not snap back.
-  Vec3 tp = transform().position();
-  if (phys::BodyRec* r = body_rec(*this); r && r->body) {
+  phys::BodyRec* r = body_rec(*this);
+  if (!r || !r->body) return transform().position().xy();
+  // Not moved since the world last read or wrote it: the transform holds what the world saw.
+  if (r->hand_moved) {
+    Vec3 tp = transform().position();
     if (tp.x != r->tr_pos.x || tp.y != r->tr_pos.y) return tp.xy();
-    return {r->body->GetPosition().x, r->body->GetPosition().y};
   }
-  return tp.xy();
+  return {r->body->GetPosition().x, r->body->GetPosition().y};
 }
 
 void Rigidbody2D::set_position(Vec2 p) {
@@ -132,7 +134,27 @@ void Rigidbody2D::on_destroy() {
 // --- colliders ---------------------------------------------------------------------------
 
 Collider2D::Collider2D(const Collider2D& o)
-    : Component(o), is_trigger(o.is_trigger), offset(o.offset), friction(o.friction), bounciness(o.bounciness) {}
+    : Component(o),
+      is_trigger_(o.is_trigger_),
+      offset_(o.offset_),
+      friction_(o.friction_),
+      bounciness_(o.bounciness_) {}
+
+void Collider2D::set_trigger(bool t) { change(is_trigger_, t); }
+void Collider2D::set_offset(Vec2 o) { change(offset_, o); }
+void Collider2D::set_friction(float f) { change(friction_, f); }
+void Collider2D::set_bounciness(float b) { change(bounciness_, b); }
+
+void Collider2D::mark_changed() {
+  if (auto* r = static_cast<phys::ColliderRec*>(fixture_)) r->world->queue(*r, true);
+}
+
+void Collider2D::on_destroy_marked() {
+  // Out of the world at the next sync, before the end of the frame removes it.
+  if (auto* r = static_cast<phys::ColliderRec*>(fixture_)) r->world->queue(*r, false);
+}
+
+void Collider2D::on_validate() { mark_changed(); }
 
 Rigidbody2D* Collider2D::attached_rigidbody() const {
   for (const GameObject* g = &game_object(); g; g = g->parent())
@@ -185,31 +207,39 @@ void Collider2D::on_destroy() {
   if (PhysicsWorld* w = world_of(*this)) w->remove_collider(*this);
 }
 
-namespace {
-void collider_fields(Collider2D& c, Fields& f) {
-  f.add("isTrigger", c.is_trigger);
-  f.add("offset", c.offset);
-  f.add("friction", c.friction);
-  f.add("bounciness", c.bounciness);
+void Collider2D::collider_fields(Fields& f) {
+  f.add("isTrigger", is_trigger_);
+  f.add("offset", offset_);
+  f.add("friction", friction_);
+  f.add("bounciness", bounciness_);
 }
-}  // namespace
 
 void BoxCollider2D::fields(Fields& f) {
-  collider_fields(*this, f);
-  f.add("size", size);
+  collider_fields(f);
+  f.add("size", size_);
 }
 
 void CircleCollider2D::fields(Fields& f) {
-  collider_fields(*this, f);
-  f.add("radius", radius);
+  collider_fields(f);
+  f.add("radius", radius_);
 }
 
 void CapsuleCollider2D::fields(Fields& f) {
-  collider_fields(*this, f);
-  f.add("size", size);
-  f.add("direction", direction, {"Vertical", "Horizontal"});
+  collider_fields(f);
+  f.add("size", size_);
+  f.add("direction", direction_, {"Vertical", "Horizontal"});
 }
 
-void PolygonCollider2D::fields(Fields& f) { collider_fields(*this, f); }
+void PolygonCollider2D::set_points(std::vector<Vec2> p) {
+  if (p == points_) return;
+  points_ = std::move(p);
+  mark_changed();
+}
+
+void PolygonCollider2D::set_point(std::size_t i, Vec2 p) {
+  if (i < points_.size()) change(points_[i], p);
+}
+
+void PolygonCollider2D::fields(Fields& f) { collider_fields(f); }
 
 }  // namespace tw

@@ -1,12 +1,14 @@
 #pragma once
 // 2D physics over Box2D: top-down, no gravity, one step per fixed step (0.02 s of scaled time).
 //
-// Bodies and colliders are components. Their public fields may be changed at any time; the
-// world notices a change (shape size, offset, trigger flag, body type, damping) before the next
-// step and rebuilds what is needed. Moving a transform by hand moves its body before the next
-// step. Contacts are collected during the step and delivered after it to the components of both
-// objects (and of the object that carries the body, when the collider sits on a child), so a
-// handler may destroy, deactivate or create objects.
+// Bodies and colliders are components. A body's public fields and a collider's setters may be
+// used at any time; the world takes in a change (shape size, offset, trigger flag, body type,
+// damping) before the next step and rebuilds what is needed. A collider tells its world when a
+// setter changes it or a transform above it moves, so unchanged colliders cost nothing per
+// step. Moving a transform by hand moves its body before the next step. Contacts are collected
+// during the step and delivered after it to the components of both objects (and of the object
+// that carries the body, when the collider sits on a child), so a handler may destroy,
+// deactivate or create objects.
 //
 // Contact rules the game relies on:
 // - Triggers report enter and exit against any other collider when at least one of the two
@@ -94,10 +96,19 @@ class Collider2D : public Component {
   Collider2D() = default;
   Collider2D(const Collider2D& o);
 
-  bool is_trigger = false;
-  Vec2 offset;
-  float friction = 0.0f;
-  float bounciness = 0.0f;
+  // The shape's fields are read and written through these, so the world hears of a change
+  // when it is made instead of comparing every collider every step.
+  bool is_trigger() const { return is_trigger_; }
+  void set_trigger(bool t);
+  Vec2 offset() const { return offset_; }
+  void set_offset(Vec2 o);
+  float friction() const { return friction_; }
+  void set_friction(float f);
+  float bounciness() const { return bounciness_; }
+  void set_bounciness(float b);
+  // Tells the world the shape's fields changed (the setters and a field write through the
+  // field list call it).
+  void mark_changed();
 
   virtual ColliderShape shape() const = 0;
   // The body this collider moves with: on its object or a parent; nullptr for a static one.
@@ -112,25 +123,51 @@ class Collider2D : public Component {
   void on_enable() override;
   void on_disable() override;
   void on_destroy() override;
+  void on_destroy_marked() override;
+  void on_validate() override;
 
   // Internal: the world's record of this collider.
   void* fixture_ = nullptr;
+
+ protected:
+  void collider_fields(Fields& f);
+  // Writes v into field and marks the collider changed when the value is new.
+  template <class T>
+  void change(T& field, const T& v) {
+    if (field == v) return;
+    field = v;
+    mark_changed();
+  }
+
+ private:
+  bool is_trigger_ = false;
+  Vec2 offset_;
+  float friction_ = 0.0f;
+  float bounciness_ = 0.0f;
 };
 
 class BoxCollider2D : public Collider2D {
   TW_COMPONENT(BoxCollider2D)
  public:
-  Vec2 size{1, 1};
+  Vec2 size() const { return size_; }
+  void set_size(Vec2 s) { change(size_, s); }
   ColliderShape shape() const override { return ColliderShape::Box; }
   void fields(Fields& f) override;
+
+ private:
+  Vec2 size_{1, 1};
 };
 
 class CircleCollider2D : public Collider2D {
   TW_COMPONENT(CircleCollider2D)
  public:
-  float radius = 0.5f;
+  float radius() const { return radius_; }
+  void set_radius(float r) { change(radius_, r); }
   ColliderShape shape() const override { return ColliderShape::Circle; }
   void fields(Fields& f) override;
+
+ private:
+  float radius_ = 0.5f;
 };
 
 class CapsuleCollider2D : public Collider2D {
@@ -138,10 +175,16 @@ class CapsuleCollider2D : public Collider2D {
  public:
   // Vertical: the width is the diameter of the round ends, the height is the full length
   // (a height below the width gives a circle). Horizontal swaps the roles.
-  Vec2 size{0.5f, 1.0f};
-  CapsuleDirection direction = CapsuleDirection::Vertical;
+  Vec2 size() const { return size_; }
+  void set_size(Vec2 s) { change(size_, s); }
+  CapsuleDirection direction() const { return direction_; }
+  void set_direction(CapsuleDirection d) { change(direction_, d); }
   ColliderShape shape() const override { return ColliderShape::Capsule; }
   void fields(Fields& f) override;
+
+ private:
+  Vec2 size_{0.5f, 1.0f};
+  CapsuleDirection direction_ = CapsuleDirection::Vertical;
 };
 
 class PolygonCollider2D : public Collider2D {
@@ -150,9 +193,14 @@ class PolygonCollider2D : public Collider2D {
   // Local points, meant convex and at most 8. Any order works: the convex hull is used (a
   // concave outline is filled in, with a warning), and a hull of more than 8 points is split
   // into convex pieces. Fewer than 3 distinct points give no shape (a warning).
-  std::vector<Vec2> points;
+  const std::vector<Vec2>& points() const { return points_; }
+  void set_points(std::vector<Vec2> p);
+  void set_point(std::size_t i, Vec2 p);  // an index out of range is ignored
   ColliderShape shape() const override { return ColliderShape::Polygon; }
   void fields(Fields& f) override;
+
+ private:
+  std::vector<Vec2> points_;
 };
 
 // What a collision handler is told, seen from the receiving side.
@@ -178,6 +226,7 @@ class PhysicsWorld : public SceneSystem {
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
   void fixed_step(Scene&) override;
+  void transform_moved(GameObject& go) override;
   // Brings Box2D up to date with the components without stepping (queries call it).
   void sync();
 

@@ -121,7 +121,7 @@ std::vector<Collider2D*> static_colliders(Scene& s) {
   if (!w) return {};
   std::vector<ColliderRec*> recs;
   for (const auto& r : w->impl().colliders) {
-    if (r->col->is_trigger || !r->in_world()) continue;
+    if (r->col->is_trigger() || !r->in_world()) continue;
     if (r->body_rec && r->body_rec->body->GetType() != b2_staticBody) continue;
     recs.push_back(r.get());
   }

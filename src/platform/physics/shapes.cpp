@@ -76,11 +76,11 @@ bool build_shapes(const Collider2D& c, const Placement& at, ShapeSet& out, bool 
   Placer place(at);
   const Vec2 s = at.scale;
   const float asx = std::fabs(s.x), asy = std::fabs(s.y);
-  const Vec2 center{c.offset.x * s.x, c.offset.y * s.y};
+  const Vec2 center{c.offset().x * s.x, c.offset().y * s.y};
   switch (c.shape()) {
     case ColliderShape::Box: {
       const auto& box = static_cast<const BoxCollider2D&>(c);
-      float hx = box.size.x * asx * 0.5f, hy = box.size.y * asy * 0.5f;
+      float hx = box.size().x * asx * 0.5f, hy = box.size().y * asy * 0.5f;
       if (!(hx >= kMinExtent && hy >= kMinExtent)) {
         warn_shape(warn, c, "has no area: no shape");
         return false;
@@ -92,7 +92,7 @@ bool build_shapes(const Collider2D& c, const Placement& at, ShapeSet& out, bool 
     }
     case ColliderShape::Circle: {
       const auto& circle = static_cast<const CircleCollider2D&>(c);
-      float r = circle.radius * std::max(asx, asy);
+      float r = circle.radius() * std::max(asx, asy);
       if (!(r >= kMinExtent)) {
         warn_shape(warn, c, "has no radius: no shape");
         return false;
@@ -105,8 +105,8 @@ bool build_shapes(const Collider2D& c, const Placement& at, ShapeSet& out, bool 
     }
     case ColliderShape::Capsule: {
       const auto& cap = static_cast<const CapsuleCollider2D&>(c);
-      float w = cap.size.x * asx, h = cap.size.y * asy;
-      bool vertical = cap.direction == CapsuleDirection::Vertical;
+      float w = cap.size().x * asx, h = cap.size().y * asy;
+      bool vertical = cap.direction() == CapsuleDirection::Vertical;
       float r = (vertical ? w : h) * 0.5f;
       float half = (vertical ? h : w) * 0.5f - r;
       if (!(r >= kMinExtent)) {
@@ -135,8 +135,8 @@ bool build_shapes(const Collider2D& c, const Placement& at, ShapeSet& out, bool 
     case ColliderShape::Polygon: {
       const auto& poly = static_cast<const PolygonCollider2D&>(c);
       std::vector<b2Vec2> pts;
-      pts.reserve(poly.points.size());
-      for (Vec2 p : poly.points) pts.push_back(place({(p.x + c.offset.x) * s.x, (p.y + c.offset.y) * s.y}));
+      pts.reserve(poly.points().size());
+      for (Vec2 p : poly.points()) pts.push_back(place({(p.x + c.offset().x) * s.x, (p.y + c.offset().y) * s.y}));
       std::size_t distinct = 0;
       std::vector<b2Vec2> h = hull(pts, distinct);
       if (h.size() < 3 || area(h) < 1e-5f) {
@@ -168,80 +168,36 @@ void shape_key(const Collider2D& c, const Placement& at, std::vector<float>& key
   key.push_back(at.angle);
   key.push_back(at.scale.x);
   key.push_back(at.scale.y);
-  key.push_back(c.offset.x);
-  key.push_back(c.offset.y);
-  key.push_back(c.is_trigger ? 1.0f : 0.0f);
-  key.push_back(c.friction);
-  key.push_back(c.bounciness);
+  key.push_back(c.offset().x);
+  key.push_back(c.offset().y);
+  key.push_back(c.is_trigger() ? 1.0f : 0.0f);
+  key.push_back(c.friction());
+  key.push_back(c.bounciness());
   switch (c.shape()) {
     case ColliderShape::Box: {
       const auto& b = static_cast<const BoxCollider2D&>(c);
-      key.push_back(b.size.x);
-      key.push_back(b.size.y);
+      key.push_back(b.size().x);
+      key.push_back(b.size().y);
       break;
     }
-    case ColliderShape::Circle: key.push_back(static_cast<const CircleCollider2D&>(c).radius); break;
+    case ColliderShape::Circle: key.push_back(static_cast<const CircleCollider2D&>(c).radius()); break;
     case ColliderShape::Capsule: {
       const auto& k = static_cast<const CapsuleCollider2D&>(c);
-      key.push_back(k.size.x);
-      key.push_back(k.size.y);
-      key.push_back(static_cast<float>(k.direction));
+      key.push_back(k.size().x);
+      key.push_back(k.size().y);
+      key.push_back(static_cast<float>(k.direction()));
       break;
     }
     case ColliderShape::Polygon: {
       const auto& p = static_cast<const PolygonCollider2D&>(c);
-      key.push_back(static_cast<float>(p.points.size()));
-      for (Vec2 v : p.points) {
+      key.push_back(static_cast<float>(p.points().size()));
+      for (Vec2 v : p.points()) {
         key.push_back(v.x);
         key.push_back(v.y);
       }
       break;
     }
   }
-}
-
-bool same_fields(const Collider2D& c, FieldStamp& st) {
-  // Compared in place, as this runs for every collider every step; copied only on a change.
-  auto eq = [](Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; };
-  bool same = eq(c.offset, st.offset) && c.is_trigger == st.trigger && c.friction == st.friction &&
-              c.bounciness == st.bounciness;
-  ColliderShape shape = c.shape();
-  same = same && shape == st.shape;
-  st.shape = shape;
-  st.offset = c.offset;
-  st.trigger = c.is_trigger;
-  st.friction = c.friction;
-  st.bounciness = c.bounciness;
-  switch (shape) {
-    case ColliderShape::Box: {
-      Vec2 size = static_cast<const BoxCollider2D&>(c).size;
-      same = same && eq(size, st.size);
-      st.size = size;
-      break;
-    }
-    case ColliderShape::Circle: {
-      float r = static_cast<const CircleCollider2D&>(c).radius;
-      same = same && r == st.radius;
-      st.radius = r;
-      break;
-    }
-    case ColliderShape::Capsule: {
-      const auto& k = static_cast<const CapsuleCollider2D&>(c);
-      same = same && eq(k.size, st.size) && k.direction == st.direction;
-      st.size = k.size;
-      st.direction = k.direction;
-      break;
-    }
-    case ColliderShape::Polygon: {
-      const std::vector<Vec2>& pts = static_cast<const PolygonCollider2D&>(c).points;
-      bool pts_same = pts.size() == st.points.size();
-      for (std::size_t i = 0; pts_same && i < pts.size(); ++i) pts_same = eq(pts[i], st.points[i]);
-      if (!pts_same) st.points = pts;
-      same = same && pts_same;
-      break;
-    }
-  }
-  return same;
 }
 
 bool keys_match(const std::vector<float>& a, const std::vector<float>& b) {

@@ -35,6 +35,17 @@ Pair make_pair(const ColliderRec& x, const ColliderRec& y, bool trigger) {
   return x.id < y.id ? Pair{x.id, y.id, trigger} : Pair{y.id, x.id, trigger};
 }
 
+// True when the two fixtures' bounds lie apart by more than float wobble. The bounds hold each
+// shape where the step left it (Box2D updates them as bodies move), so the shapes surely do not
+// overlap and need no exact test.
+bool bounds_apart(const b2Fixture* fa, int ia, const b2Fixture* fb, int ib) {
+  const b2AABB& a = fa->GetAABB(ia);
+  const b2AABB& b = fb->GetAABB(ib);
+  auto gap = [](float lo, float hi) { return lo - hi > 1e-3f + 1e-6f * std::fabs(lo); };
+  return gap(b.lowerBound.x, a.upperBound.x) || gap(a.lowerBound.x, b.upperBound.x) ||
+         gap(b.lowerBound.y, a.upperBound.y) || gap(a.lowerBound.y, b.upperBound.y);
+}
+
 // Finds the fixtures a kinematic body's sensor pairs with where Box2D makes no contact.
 class KinematicQuery : public b2QueryCallback {
  public:
@@ -78,8 +89,50 @@ PhysicsWorld::Impl::~Impl() {
   world.reset();
 }
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) {}
+PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) { scene.watch_moves(*this); }
 PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::transform_moved(GameObject& go) { impl_->moved(go); }
+
+// --- change notification -----------------------------------------------------------------
+
+void PhysicsWorld::Impl::queue(ColliderRec& c, bool fields) {
+  c.fields_dirty = c.fields_dirty || fields;
+  if (c.queued) return;
+  c.queued = true;
+  dirty.push_back(&c);
+}
+
+void PhysicsWorld::Impl::unqueue(ColliderRec& c) {
+  if (!c.queued) return;
+  c.queued = false;
+  dirty.erase(std::find(dirty.begin(), dirty.end(), &c));
+}
+
+void PhysicsWorld::Impl::watch_chain(GameObject& go) {
+  for (GameObject* g = &go; g && !g->transform().watched(); g = g->parent()) g->transform().watch();
+}
+
+void PhysicsWorld::Impl::moved(GameObject& go) {
+  // A new parent may not be watched yet; every watched transform keeps its parents watched.
+  if (go.parent()) watch_chain(*go.parent());
+  const phys::ObjectRecs* here = nullptr;
+  if (writing_back && &go == &writing_back->rb->game_object()) {
+    here = writing_back->here;
+  } else if (auto it = on_object.find(&go); it != on_object.end()) {
+    here = &it->second;
+  }
+  if (here) {
+    // The body being written back carries its colliders: their place on it stands.
+    for (ColliderRec* c : here->colliders)
+      if (!writing_back || c->body_rec != writing_back) queue(*c, false);
+    for (BodyRec* b : here->bodies)
+      if (b != writing_back) b->hand_moved = true;
+  }
+  // Only watched children have colliders or bodies at or below them.
+  for (GameObject* ch : go.children())
+    if (ch->transform().watched()) moved(*ch);
+}
 
 // --- registration --------------------------------------------------------------------
 
@@ -90,17 +143,34 @@ void PhysicsWorld::add_body(Rigidbody2D& rb) {
   r->rb = &rb;
   r->index = w.bodies.size();
   rb.body_ = r.get();
+  r->here = &w.on_object[&rb.game_object()];
+  r->here->bodies.push_back(r.get());
   BodyRec& ref = *r;
   w.bodies.push_back(std::move(r));
   w.create_body(ref);
+  Impl::watch_chain(rb.game_object());
   // A new body may take over colliders on its object and below.
-  for (auto& c : w.colliders) c->attach_dirty = true;
+  w.reattach_below(rb.game_object());
+}
+
+void PhysicsWorld::Impl::reattach_below(GameObject& go) {
+  for (const auto& comp : go.components())
+    if (auto* c = dynamic_cast<Collider2D*>(comp.get()))
+      if (auto* r = static_cast<ColliderRec*>(c->fixture_)) {
+        r->attach_dirty = true;
+        queue(*r, false);
+      }
+  for (GameObject* ch : go.children()) reattach_below(*ch);
 }
 
 void PhysicsWorld::remove_body(Rigidbody2D& rb) {
+  Impl& w = *impl_;
+  // Colliders below look for their body again (also those waiting out of the world for this
+  // one while it was disabled, when it is destroyed).
+  w.reattach_below(rb.game_object());
   auto* r = static_cast<BodyRec*>(rb.body_);
   if (!r) return;
-  Impl& w = *impl_;
+  w.forget(rb.game_object(), &phys::ObjectRecs::bodies, r);
   w.detach_all(*r);
   if (r->body) w.world->DestroyBody(r->body);
   r->body = nullptr;
@@ -122,8 +192,12 @@ void PhysicsWorld::add_collider(Collider2D& c) {
   r->handle = c.handle();
   r->id = w.next_id++;
   r->index = w.colliders.size();
+  r->world = &w;
   c.fixture_ = r.get();
   w.by_id[r->id] = r.get();
+  w.on_object[&c.game_object()].colliders.push_back(r.get());
+  w.queue(*r, true);
+  Impl::watch_chain(c.game_object());
   w.colliders.push_back(std::move(r));
 }
 
@@ -131,6 +205,8 @@ void PhysicsWorld::remove_collider(Collider2D& c) {
   auto* r = static_cast<ColliderRec*>(c.fixture_);
   if (!r) return;
   Impl& w = *impl_;
+  w.unqueue(*r);
+  w.forget(c.game_object(), &phys::ObjectRecs::colliders, r);
   w.destroy_fixtures(*r);
   if (r->own_body) w.world->DestroyBody(r->own_body);
   r->own_body = nullptr;
@@ -166,6 +242,9 @@ void PhysicsWorld::Impl::create_body(BodyRec& r) {
   r.simulated = rb.simulated;
   r.tr_pos = p;
   r.tr_rot = rot;
+  r.collect_pos = def.position;
+  r.collect_angle = def.angle;
+  r.changed_at = stats.steps + 1;
   r.mass_dirty = true;
   apply_mass(r);
   // What was asked of the body before it existed.
@@ -182,6 +261,7 @@ void PhysicsWorld::Impl::destroy_fixtures(ColliderRec& c) {
     for (b2Fixture* fx : c.fixtures) f->DestroyFixture(fx);
   c.fixtures.clear();
   c.built = false;
+  c.changed_at = stats.steps + 1;
 }
 
 void PhysicsWorld::Impl::detach_all(BodyRec& r) {
@@ -192,6 +272,8 @@ void PhysicsWorld::Impl::detach_all(BodyRec& r) {
     c->built = false;
     c->body_rec = nullptr;
     c->attach_dirty = true;
+    c->changed_at = stats.steps + 1;
+    queue(*c, false);
   }
 }
 
@@ -218,7 +300,17 @@ void PhysicsWorld::sync() {
   Impl& w = *impl_;
   if (w.world->IsLocked()) return;
   for (std::size_t i = 0; i < w.bodies.size(); ++i) w.sync_body(*w.bodies[i]);
-  for (std::size_t i = 0; i < w.colliders.size(); ++i) w.sync_collider(*w.colliders[i]);
+  // Only the colliders told of a change, in the order of the list of all colliders (the order
+  // fixtures are made in decides Box2D's order of contacts).
+  if (!w.dirty.empty()) {
+    std::vector<ColliderRec*> todo;
+    todo.swap(w.dirty);
+    std::sort(todo.begin(), todo.end(), [](const ColliderRec* a, const ColliderRec* b) { return a->index < b->index; });
+    for (ColliderRec* c : todo) c->queued = false;
+    for (ColliderRec* c : todo) w.sync_collider(*c);
+    todo.clear();
+    if (w.dirty.empty()) w.dirty.swap(todo);  // keeps the buffer
+  }
   for (auto& b : w.bodies)
     if (b->mass_dirty) w.apply_mass(*b);
 }
@@ -231,6 +323,7 @@ void PhysicsWorld::Impl::sync_body(BodyRec& r) {
     b->SetType(to_b2(rb.body_type));
     r.type = rb.body_type;
     r.mass_dirty = true;
+    r.changed_at = stats.steps + 1;
   }
   if (rb.mass != r.mass) {
     r.mass = rb.mass;
@@ -242,8 +335,13 @@ void PhysicsWorld::Impl::sync_body(BodyRec& r) {
     b->SetFixedRotation(r.fixed_rotation = rb.fixed_rotation);
     r.mass_dirty = true;
   }
-  if (rb.simulated != r.simulated) b->SetEnabled(r.simulated = rb.simulated);
+  if (rb.simulated != r.simulated) {
+    b->SetEnabled(r.simulated = rb.simulated);
+    r.changed_at = stats.steps + 1;
+  }
   // A transform moved by hand (or through a parent) takes the body along.
+  if (!r.hand_moved) return;
+  r.hand_moved = false;
   Vec3 p = rb.transform().position();
   float rot = rb.transform().rotation_z();
   if (p.x != r.tr_pos.x || p.y != r.tr_pos.y || rot != r.tr_rot) {
@@ -268,6 +366,7 @@ void PhysicsWorld::Impl::sync_collider(ColliderRec& c) {
   }
   if (go.parent() != c.parent_seen) {
     c.parent_seen = go.parent();
+    watch_chain(go);
     c.attach_dirty = true;
     c.chain_version = ~std::uint64_t{0};
     c.frame_chain = ~std::uint64_t{0};
@@ -329,14 +428,15 @@ void PhysicsWorld::Impl::sync_collider(ColliderRec& c) {
         c.own_body = world->CreateBody(&def);
       } else if (wp.pos.x != c.static_at.pos.x || wp.pos.y != c.static_at.pos.y || wp.angle != c.static_at.angle) {
         c.own_body->SetTransform(to_b2(wp.pos), wp.angle);
+        c.changed_at = stats.steps + 1;
       }
       c.static_at = wp;
     }
     at.scale = c.static_at.scale;
   }
   // Nothing moved and no field changed since the last step: the shapes stand.
-  bool fields_same = phys::same_fields(col, c.stamp) && c.stamp_valid;
-  c.stamp_valid = true;
+  bool fields_same = !c.fields_dirty;
+  c.fields_dirty = false;
   if (c.built && placement_same && fields_same) return;
   phys::shape_key(col, at, scratch_key);  // a kept buffer
   if (c.built && phys::keys_match(scratch_key, c.key)) return;
@@ -347,10 +447,10 @@ void PhysicsWorld::Impl::sync_collider(ColliderRec& c) {
   if (!phys::build_shapes(col, at, shapes, true)) return;
   b2Body* frame = c.frame();
   b2FixtureDef def;
-  def.friction = col.friction;
-  def.restitution = col.bounciness;
-  def.isSensor = col.is_trigger;
-  def.density = col.is_trigger ? 0.0f : 1.0f;  // triggers do not weigh
+  def.friction = col.friction();
+  def.restitution = col.bounciness();
+  def.isSensor = col.is_trigger();
+  def.density = col.is_trigger() ? 0.0f : 1.0f;  // triggers do not weigh
   def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
   for (const b2CircleShape& s : shapes.circles) {
     def.shape = &s;
@@ -412,24 +512,36 @@ void PhysicsWorld::Impl::step() {
     r.restore_velocity = r.snap_to_target = false;
     b2Vec2 p = b->GetPosition();
     float a = b->GetAngle();
+    if (p.x != r.collect_pos.x || p.y != r.collect_pos.y || a != r.collect_angle) {
+      r.collect_pos = p;
+      r.collect_angle = a;
+      r.changed_at = stats.steps;
+    }
     bool moved = p.x != r.pre_pos.x || p.y != r.pre_pos.y;
     bool turned = !r.rb->fixed_rotation && a != r.pre_angle;
     if (!moved && !turned) continue;
     Transform& t = r.rb->transform();
+    writing_back = &r;  // the world's own write is no hand move of this body
     if (moved) t.set_position({p.x, p.y, r.tr_pos.z});
     if (turned) {
       Vec3 e = t.euler_angles();
       t.set_euler_angles({e.x, e.y, a * kRad2Deg});
     }
-    // Read back what the transform holds, so the next sync sees no hand move.
+    // Read back what the transform holds, so the next sync sees no hand move (a move leaves
+    // the rotation as the sync read it).
     r.tr_pos = t.position();
-    r.tr_rot = t.rotation_z();
+    if (turned) r.tr_rot = t.rotation_z();
+    writing_back = nullptr;
   }
-  std::vector<Pair> cur;
-  std::vector<Event> collision_info;
+  // Kept buffers: a step makes no allocation once they have grown.
+  std::vector<Pair>& cur = cur_buf;
+  std::vector<Event>& collision_info = info_buf;
+  cur.clear();
+  collision_info.clear();
   collect(cur, collision_info);
   // Differences against the last step make the reports.
-  std::vector<Event> events;
+  std::vector<Event>& events = events_buf;
+  events.clear();
   std::size_t i = 0, j = 0;
   auto enter = [&](const Pair& p) {
     if (p.trigger) {
@@ -460,19 +572,31 @@ void PhysicsWorld::Impl::step() {
       ++j;
     }
   }
-  overlaps = std::move(cur);
+  overlaps.swap(cur);
   deliver(events);
 }
 
 void PhysicsWorld::Impl::collect(std::vector<Pair>& cur, std::vector<Event>& info) {
+  auto still = [this](const ColliderRec& r) {
+    return r.changed_at < stats.steps && (!r.body_rec || r.body_rec->changed_at < stats.steps);
+  };
   for (b2Contact* c = world->GetContactList(); c; c = c->GetNext()) {
     b2Fixture* fa = c->GetFixtureA();
     b2Fixture* fb = c->GetFixtureB();
+    // Most contacts are bounds that merely come near: drop them before reading our records.
+    bool trigger = fa->IsSensor() || fb->IsSensor();
+    if (trigger ? bounds_apart(fa, c->GetChildIndexA(), fb, c->GetChildIndexB()) : !c->IsTouching()) continue;
     ColliderRec* a = rec_of(fa);
     ColliderRec* b = rec_of(fb);
     if (!a || !b || a == b) continue;
-    bool trigger = fa->IsSensor() || fb->IsSensor();
     if (trigger) {
+      // Neither side moved, changed shape or came into the world since the last step: the
+      // overlap is what that step measured.
+      if (still(*a) && still(*b)) {
+        Pair p = make_pair(*a, *b, true);
+        if (std::binary_search(overlaps.begin(), overlaps.end(), p)) cur.push_back(p);
+        continue;
+      }
       // Measured at the positions the step ended with; Box2D's own flag lags a step.
       if (!b2TestOverlap(fa->GetShape(), c->GetChildIndexA(), fb->GetShape(), c->GetChildIndexB(),
                          fa->GetBody()->GetTransform(), fb->GetBody()->GetTransform()))
@@ -480,9 +604,10 @@ void PhysicsWorld::Impl::collect(std::vector<Pair>& cur, std::vector<Event>& inf
       cur.push_back(make_pair(*a, *b, true));
       continue;
     }
-    if (!c->IsTouching()) continue;
     Pair p = make_pair(*a, *b, false);
     cur.push_back(p);
+    // Only a pair that begins touching is reported, with these details.
+    if (std::binary_search(overlaps.begin(), overlaps.end(), p)) continue;
     bool seen = false;
     for (const Event& e : info)
       if (e.a == p.a && e.b == p.b) seen = true;
@@ -530,7 +655,7 @@ bool PhysicsWorld::Impl::alive(std::uint32_t id) const {
 }
 
 void PhysicsWorld::Impl::deliver(const std::vector<Event>& events) {
-  std::vector<Handle> comps;
+  std::vector<Handle>& comps = comps_buf;
   for (const Event& e : events) {
     for (int side = 0; side < 2; ++side) {
       if (!alive(e.a) || !alive(e.b)) break;

@@ -1,6 +1,7 @@
 #pragma once
 // Inside of the physics world: the records kept for bodies and colliders, and the shape
 // builder. Only the physics sources include this.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -34,18 +35,6 @@ bool build_shapes(const Collider2D& c, const Placement& at, ShapeSet& out, bool 
 void shape_key(const Collider2D& c, const Placement& at, std::vector<float>& key);
 bool keys_match(const std::vector<float>& a, const std::vector<float>& b);
 
-// The collider's own shape fields exactly as last seen, for the per-step check: when they and
-// the placement's inputs are all as they were, nothing needs the full key above.
-struct FieldStamp {
-  ColliderShape shape = ColliderShape::Box;
-  Vec2 offset, size;
-  float radius = 0, friction = 0, bounciness = 0;
-  bool trigger = false;
-  CapsuleDirection direction = CapsuleDirection::Vertical;
-  std::vector<Vec2> points;
-};
-// True when the collider's fields equal the stamp; otherwise takes them into it.
-bool same_fields(const Collider2D& c, FieldStamp& stamp);
 // The collider object's world placement (position, rotation about z, lossy scale).
 Placement world_placement(const GameObject& go);
 // The placement of `go` in the frame of its ancestor `frame` (rotation and translation of the
@@ -53,8 +42,17 @@ Placement world_placement(const GameObject& go);
 // frame's object moves.
 Placement placement_in(const GameObject& go, const GameObject& frame);
 
+struct ColliderRec;
+struct BodyRec;
+// The records on one object, for the move hook (no casts over every component it moves).
+struct ObjectRecs {
+  std::vector<ColliderRec*> colliders;
+  std::vector<BodyRec*> bodies;
+};
+
 struct BodyRec {
   Rigidbody2D* rb = nullptr;
+  ObjectRecs* here = nullptr;  // the records of its object (kept while the body is)
   b2Body* body = nullptr;
   std::size_t index = 0;
   // What was last synced, to notice changes.
@@ -74,9 +72,17 @@ struct BodyRec {
   // Pose before the step, to write back only bodies that moved.
   b2Vec2 pre_pos;
   float pre_angle = 0;
+  // Its transform (or one above) was moved by hand since the last sync: read it then.
+  bool hand_moved = true;
+  // The pose at the last contact collection, and the step that last changed the body's pose
+  // or its place in the world: a trigger pair whose sides are all older needs no new test.
+  b2Vec2 collect_pos;
+  float collect_angle = 0;
+  std::uint64_t changed_at = 0;
 };
 
 struct ColliderRec {
+  PhysicsWorld::Impl* world = nullptr;
   Collider2D* col = nullptr;
   Handle handle;
   std::uint32_t id = 0;
@@ -91,10 +97,14 @@ struct ColliderRec {
   GameObject* parent_seen = nullptr;
   std::uint64_t chain_version = ~std::uint64_t{0};
   Placement static_at;
-  // The per-step check: the stamp, and for a collider on a body, the transforms between the
-  // collider and the body (their versions) and the body's scale its placement was made with.
-  FieldStamp stamp;
-  bool stamp_valid = false;
+  // Waiting in the world's list of colliders to sync: a field was set, a transform above it
+  // moved, or its body came or went. fields_dirty: a setter (not only a move) queued it.
+  bool queued = false;
+  bool fields_dirty = true;
+  // The step whose contacts first see its current fixtures and static placement.
+  std::uint64_t changed_at = 0;
+  // For a collider on a body, the transforms between the collider and the body (their
+  // versions) and the body's scale its placement was made with.
   std::uint64_t frame_chain = ~std::uint64_t{0};
   Vec3 frame_scale;
   Placement body_at;
@@ -156,6 +166,31 @@ struct PhysicsWorld::Impl {
   std::vector<phys::Pair> overlaps;  // sorted, as of the last step
   physics::Stats stats;
   std::vector<float> scratch_key;
+  std::vector<phys::Pair> cur_buf;
+  std::vector<phys::Event> info_buf, events_buf;
+  std::vector<Handle> comps_buf;
+  // Colliders to sync before the next step (ColliderRec::queued), and the body whose pose the
+  // world is writing to its transform (not a hand move).
+  std::vector<phys::ColliderRec*> dirty;
+  phys::BodyRec* writing_back = nullptr;
+  std::unordered_map<const GameObject*, phys::ObjectRecs> on_object;  // nodes stay put
+  template <class R>
+  void forget(const GameObject& go, std::vector<R*> phys::ObjectRecs::*list, R* r) {
+    auto it = on_object.find(&go);
+    if (it == on_object.end()) return;
+    auto& v = it->second.*list;
+    v.erase(std::remove(v.begin(), v.end(), r), v.end());
+    if (it->second.colliders.empty() && it->second.bodies.empty()) on_object.erase(it);
+  }
+
+  void queue(phys::ColliderRec& c, bool fields);
+  void unqueue(phys::ColliderRec& c);
+  // A watched transform moved: queue the colliders at and below it, note the bodies.
+  void moved(GameObject& go);
+  // Watches the transforms from go up to the first one already watched.
+  static void watch_chain(GameObject& go);
+  // Colliders at and below go look for their body again at the next sync.
+  void reattach_below(GameObject& go);
 
   void create_body(phys::BodyRec& r);
   void destroy_fixtures(phys::ColliderRec& c);

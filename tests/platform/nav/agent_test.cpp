@@ -19,7 +19,7 @@ struct Rig {
     src.max = {20, 20};
     // A wall across x = 0 from y = -10 to 10.
     GameObject& wall = s.create_object("wall");
-    wall.add_component<BoxCollider2D>().size = {1, 20};
+    wall.add_component<BoxCollider2D>().set_size({1, 20});
     target.transform().set_position({8, 0, 0});
   }
   PathAgent& agent(Vec2 at) {
@@ -27,7 +27,7 @@ struct Rig {
     g.transform().set_position(at);
     auto& rb = g.add_component<Rigidbody2D>();
     rb.linear_damping = 0;
-    g.add_component<CircleCollider2D>().radius = 0.3f;
+    g.add_component<CircleCollider2D>().set_radius(0.3f);
     auto& a = g.add_component<PathAgent>();
     a.max_speed = 5;
     g.add_component<DestinationSetter>().target = &target;

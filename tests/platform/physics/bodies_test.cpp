@@ -146,9 +146,9 @@ TEST_F(PhysicsFixture, SleepingBodyStaysPutUntilWoken) {
 TEST_F(PhysicsFixture, CopiesOfATemplateGetBodiesOfTheirOwn) {
   GameObject& tmpl = scene->create_template("dog");
   tmpl.add_component<Rigidbody2D>();
-  tmpl.add_component<CircleCollider2D>().radius = 0.4f;
+  tmpl.add_component<CircleCollider2D>().set_radius(0.4f);
   GameObject& legs = scene->create_object("legs", &tmpl);
-  legs.add_component<BoxCollider2D>().is_trigger = true;
+  legs.add_component<BoxCollider2D>().set_trigger(true);
   GameObject& a = scene->instantiate(tmpl, Vec3{0, 0, 0});
   GameObject& b = scene->instantiate(tmpl, Vec3{5, 0, 0});
   auto* ra = a.get_component<Rigidbody2D>();
@@ -194,7 +194,7 @@ TEST_F(PhysicsFixture, SceneChangesWithLiveBodiesAndContactsAreClean) {
     g.add_component<Rigidbody2D>();
     g.add_component<CircleCollider2D>();
     GameObject& z = s.create_object("z");
-    z.add_component<CircleCollider2D>().is_trigger = true;
+    z.add_component<CircleCollider2D>().set_trigger(true);
   });
   GameObject& g = obj("g", {0, 0});
   body(g);
@@ -257,3 +257,21 @@ TEST_F(PhysicsFixture, AnImpulseSurvivesDisablingAColliderInTheSameFrame) {
   step(10);
   EXPECT_GT(g.transform().position().y, 0.5f);
 }
+
+namespace {
+
+TEST_F(PhysicsFixture, DestroyingADisabledBodyLeavesItsCollidersStatic) {
+  GameObject& g = obj("g", {0, 0});
+  auto& rb = body(g);
+  auto& c = circle(g, 0.5f);
+  step();
+  rb.set_enabled(false);
+  step();
+  EXPECT_FALSE(c.in_world());
+  scene->destroy(rb);
+  step(2);
+  EXPECT_TRUE(c.in_world());
+  EXPECT_EQ(physics::overlap_point(*scene, {0, 0}), &c);
+}
+
+}  // namespace

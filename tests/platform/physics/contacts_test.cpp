@@ -254,18 +254,18 @@ TEST_F(PhysicsFixture, ShapeChangesKeepOverlapsAndRaisingTheRadiusEnters) {
   circle(player, 0.3f);
   step(2);
   EXPECT_EQ(count("zone enter player"), 0);
-  zc.radius = 2.0f;
+  zc.set_radius(2.0f);
   step();
   EXPECT_EQ(count("zone enter player"), 1) << joined();
   // A giant's cone turns every step: a rebuilt shape that still overlaps stays quiet.
-  zc.offset = {0.1f, 0};
+  zc.set_offset({0.1f, 0});
   step();
-  zc.offset = {0.2f, 0};
+  zc.set_offset({0.2f, 0});
   zone.transform().set_local_scale({1.1f, 1.1f, 1});
   step();
   EXPECT_EQ(count("zone enter player"), 1) << joined();
   EXPECT_EQ(count("zone exit player"), 0) << joined();
-  zc.radius = 0.5f;
+  zc.set_radius(0.5f);
   step();
   EXPECT_EQ(count("zone exit player"), 1) << joined();
 }
@@ -275,25 +275,67 @@ TEST_F(PhysicsFixture, ShapeChangesKeepOverlapsAndRaisingTheRadiusEnters) {
 namespace {
 
 TEST_F(PhysicsFixture, AColliderMarkedForRemovalIsOutOfTheWorldForTheRestOfTheFrame) {
-  // A frame of two steps: a dog killed in the first neither pushes nor reports in the second.
-  GameObject& weapon = obj("weapon", {0, 0});
-  circle(weapon, 0.5f, true);
-  GameObject& ball = obj("ball", {3, 0});
-  auto& ball_rb = body(ball);
-  circle(ball, 0.5f);
-  GameObject& dog = obj("dog", {-3, 0});
-  body(dog);
-  auto& hide = circle(dog, 0.5f);
-  dog.get_component<Recorder>()->on_enter = [&](Recorder&, Collider2D&) {
-    scene->destroy(hide);
-    dog.transform().set_position({3.2f, 0, 0});  // right onto the ball
-  };
+  // A frame of two steps: a dog killed in the first neither pushes nor reports in the second,
+  // whether it is moved onto the ball or the ball onto it (then nothing moves the dog's collider).
+  for (bool move_dog : {true, false}) {
+    SCOPED_TRACE(move_dog ? "the dog moved" : "the ball moved");
+    SetUp();
+    GameObject& weapon = obj("weapon", {0, 0});
+    circle(weapon, 0.5f, true);
+    GameObject& ball = obj("ball", {3, 0});
+    auto& ball_rb = body(ball);
+    circle(ball, 0.5f);
+    GameObject& dog = obj("dog", {-3, 0});
+    body(dog);
+    auto& hide = circle(dog, 0.5f);
+    dog.get_component<Recorder>()->on_enter = [&, move_dog](Recorder&, Collider2D&) {
+      scene->destroy(hide);
+      if (move_dog) dog.transform().set_position({3.2f, 0, 0});  // right onto the ball
+      else ball.transform().set_position({0.2f, 0, 0});          // right onto the dog
+    };
+    step();
+    dog.transform().set_position({0, 0, 0});
+    engine.frame(0.04);
+    ASSERT_EQ(count("dog enter weapon"), 1) << joined();
+    EXPECT_EQ(count("ball hit dog") + count("dog hit ball"), 0) << joined();
+    EXPECT_EQ(ball_rb.position().x, move_dog ? 3.0f : 0.2f);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A trigger pair where neither side moves keeps what the last step measured; anything that
+// changes a side (its body's place in the world, a hand move, a new shape) measures again.
+TEST_F(PhysicsFixture, AStillPairKeepsItsOverlapUntilASideChanges) {
+  GameObject& zone = obj("zone", {0, 0});
+  auto& zc = circle(zone, 1.0f, true);
+  GameObject& crate = obj("crate", {0.5f, 0});
+  auto& rb = body(crate);
+  circle(crate, 0.3f);
+  step(10);
+  EXPECT_EQ(count("zone enter crate"), 1) << joined();
+  EXPECT_EQ(count("zone exit crate"), 0) << joined();
+  rb.simulated = false;  // leaves silently
   step();
-  dog.transform().set_position({0, 0, 0});
-  engine.frame(0.04);
-  ASSERT_EQ(count("dog enter weapon"), 1) << joined();
-  EXPECT_EQ(count("ball hit dog") + count("dog hit ball"), 0) << joined();
-  EXPECT_EQ(ball_rb.position().x, 3.0f);
+  rb.simulated = true;  // back while inside: a fresh enter
+  step();
+  EXPECT_EQ(count("zone enter crate"), 2) << joined();
+  EXPECT_EQ(count("zone exit crate"), 0) << joined();
+  crate.transform().set_position({3, 0, 0});
+  step();
+  EXPECT_EQ(count("zone exit crate"), 1) << joined();
+  rb.set_position({0.5f, 0});
+  step(3);
+  EXPECT_EQ(count("zone enter crate"), 3) << joined();
+  zone.transform().set_local_scale({0.1f, 0.1f, 1});
+  step();
+  EXPECT_EQ(count("zone exit crate"), 2) << joined();
+  zc.set_radius(10);  // the scale still holds: 1 unit
+  step();
+  EXPECT_EQ(count("zone enter crate"), 4) << joined();
+  EXPECT_EQ(count("zone exit crate"), 2) << joined();
 }
 
 }  // namespace

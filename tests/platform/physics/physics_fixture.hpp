@@ -62,14 +62,14 @@ struct PhysicsFixture : ::testing::Test {
   }
   CircleCollider2D& circle(GameObject& g, float r, bool trigger = false) {
     auto& c = g.add_component<CircleCollider2D>();
-    c.radius = r;
-    c.is_trigger = trigger;
+    c.set_radius(r);
+    c.set_trigger(trigger);
     return c;
   }
   BoxCollider2D& box(GameObject& g, Vec2 size, bool trigger = false) {
     auto& c = g.add_component<BoxCollider2D>();
-    c.size = size;
-    c.is_trigger = trigger;
+    c.set_size(size);
+    c.set_trigger(trigger);
     return c;
   }
   void step(int n = 1) { engine.run_frames(n, 0.02); }

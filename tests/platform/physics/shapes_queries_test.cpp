@@ -19,8 +19,8 @@ const BoundsCase kBounds[] = {
     {"BoxScaledWithOffset",
      [](GameObject& g) -> Collider2D& {
        auto& b = g.add_component<BoxCollider2D>();
-       b.size = {2, 1};
-       b.offset = {1, 0};
+       b.set_size({2, 1});
+       b.set_offset({1, 0});
        return b;
      },
      {2, 3, 1},
@@ -28,7 +28,7 @@ const BoundsCase kBounds[] = {
     {"CircleTakesTheLargerScale",
      [](GameObject& g) -> Collider2D& {
        auto& c = g.add_component<CircleCollider2D>();
-       c.radius = 0.5f;
+       c.set_radius(0.5f);
        return c;
      },
      {1, -3, 1},
@@ -36,7 +36,7 @@ const BoundsCase kBounds[] = {
     {"VerticalCapsule",
      [](GameObject& g) -> Collider2D& {
        auto& c = g.add_component<CapsuleCollider2D>();
-       c.size = {1, 3};
+       c.set_size({1, 3});
        return c;
      },
      {1, 1, 1},
@@ -44,8 +44,8 @@ const BoundsCase kBounds[] = {
     {"HorizontalCapsuleShorterThanWideIsACircle",
      [](GameObject& g) -> Collider2D& {
        auto& c = g.add_component<CapsuleCollider2D>();
-       c.size = {1, 2};
-       c.direction = CapsuleDirection::Horizontal;
+       c.set_size({1, 2});
+       c.set_direction(CapsuleDirection::Horizontal);
        return c;
      },
      {1, 1, 1},
@@ -53,10 +53,12 @@ const BoundsCase kBounds[] = {
     {"PolygonOfTenPoints",
      [](GameObject& g) -> Collider2D& {
        auto& p = g.add_component<PolygonCollider2D>();
+       std::vector<Vec2> pts;
        for (int i = 0; i < 10; ++i) {
          float a = 2 * kPi * static_cast<float>(i) / 10;
-         p.points.push_back({std::cos(a), std::sin(a)});
+         pts.push_back({std::cos(a), std::sin(a)});
        }
+       p.set_points(pts);
        return p;
      },
      {1, 1, 1},
@@ -91,13 +93,13 @@ INSTANTIATE_TEST_SUITE_P(Shapes, Bounds, ::testing::ValuesIn(kBounds),
 TEST_F(PhysicsFixture, BadPolygonsWarnAndNeverCrash) {
   GameObject& g = obj("g", {0, 0});
   auto& line = g.add_component<PolygonCollider2D>();
-  line.points = {{0, 0}, {1, 1}, {2, 2}};
+  line.set_points({{0, 0}, {1, 1}, {2, 2}});
   GameObject& h = obj("h", {5, 0});
   auto& concave = h.add_component<PolygonCollider2D>();
-  concave.points = {{0, 0}, {2, 0}, {2, 2}, {1, 0.5f}, {0, 2}};
+  concave.set_points({{0, 0}, {2, 0}, {2, 2}, {1, 0.5f}, {0, 2}});
   GameObject& k = obj("k", {9, 0});
   auto& tiny = k.add_component<BoxCollider2D>();
-  tiny.size = {0, 1};
+  tiny.set_size({0, 1});
   step(2);
   auto warned = [](const char* part) {
     for (const auto& l : log_lines())
@@ -114,7 +116,7 @@ TEST_F(PhysicsFixture, BadPolygonsWarnAndNeverCrash) {
   step(5);
   EXPECT_EQ(log_lines().size(), lines) << "one warning per change, not per step";
   // Fixed later, the shape appears.
-  tiny.size = {1, 1};
+  tiny.set_size({1, 1});
   step();
   EXPECT_TRUE(tiny.in_world());
 }
@@ -226,7 +228,7 @@ const ChangeCase kChanges[] = {
      {0, 0}},
     {"static radius written",
      [](PhysicsFixture& f, GameObject&, GameObject& g) -> Collider2D& { return f.circle(g, 0.5f); },
-     [](GameObject&, GameObject&, Collider2D& c) { static_cast<CircleCollider2D&>(c).radius = 2; },
+     [](GameObject&, GameObject&, Collider2D& c) { static_cast<CircleCollider2D&>(c).set_radius(2); },
      {1.5f, 0},
      {2.5f, 0}},
     {"static offset written",
@@ -234,24 +236,24 @@ const ChangeCase kChanges[] = {
        return f.box(g, {1, 1});
      },
      [](GameObject&, GameObject&, Collider2D& c) {
-       c.offset = {0, -3};
+       c.set_offset({0, -3});
      },
      {0, -3},
      {0, 0}},
     {"polygon point edited in place",
      [](PhysicsFixture&, GameObject&, GameObject& g) -> Collider2D& {
        auto& p = g.add_component<PolygonCollider2D>();
-       p.points = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+       p.set_points({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}});
        return p;
      },
      [](GameObject&, GameObject&, Collider2D& c) {
-       static_cast<PolygonCollider2D&>(c).points[2] = {3, 3};
+       static_cast<PolygonCollider2D&>(c).set_point(2, {3, 3});
      },
      {1.5f, 1.5f},
      {-1, -1}},
     {"trigger switched on",
      [](PhysicsFixture& f, GameObject&, GameObject& g) -> Collider2D& { return f.circle(g, 0.5f); },
-     [](GameObject&, GameObject&, Collider2D& c) { c.is_trigger = true; },
+     [](GameObject&, GameObject&, Collider2D& c) { c.set_trigger(true); },
      {0, 0},
      {2, 0},
      false},
@@ -281,7 +283,7 @@ const ChangeCase kChanges[] = {
        return f.box(g, {1, 1});
      },
      [](GameObject&, GameObject&, Collider2D& c) {
-       static_cast<BoxCollider2D&>(c).size = {6, 1};
+       static_cast<BoxCollider2D&>(c).set_size({6, 1});
      },
      {2.8f, 0},
      {0, 0.8f}},
@@ -313,3 +315,45 @@ INSTANTIATE_TEST_SUITE_P(Colliders, Changes, ::testing::ValuesIn(kChanges), [](c
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return n;
 });
+
+namespace {
+
+// The world hears of moves through the transforms above a collider; a new parent must be
+// heard from as well, also one that never had a collider below it.
+TEST_F(PhysicsFixture, AReparentedColliderFollowsItsNewParents) {
+  GameObject& g = obj("g", {0, 0}, nullptr, false);
+  auto& c = circle(g, 0.5f);
+  GameObject& holder = obj("holder", {5, 0}, nullptr, false);
+  GameObject& mid = obj("mid", {5, 0}, &holder, false);
+  step(2);
+  g.set_parent(&mid, false);  // keeps its local values: now at (5, 0)
+  step();
+  EXPECT_EQ(physics::overlap_point(*scene, {5, 0}), &c);
+  EXPECT_EQ(physics::overlap_point(*scene, {0, 0}), nullptr);
+  holder.transform().set_position({5, 5, 0});
+  step();
+  EXPECT_EQ(physics::overlap_point(*scene, {5, 5}), &c);
+  EXPECT_EQ(physics::overlap_point(*scene, {5, 0}), nullptr);
+  mid.transform().set_local_scale({3, 3, 1});
+  step();
+  EXPECT_EQ(physics::overlap_point(*scene, {6.2f, 5}), &c);
+}
+
+// The world writing a body's pose to its transform moves what hangs below it.
+TEST_F(PhysicsFixture, ABodyOnAMovingBodyIsCarriedAlong) {
+  GameObject& cart = obj("cart", {0, 0}, nullptr, false);
+  auto& cart_rb = body(cart);
+  circle(cart, 0.5f);
+  GameObject& rider = obj("rider", {0, 3}, &cart, false);
+  body(rider, BodyType::Kinematic);
+  auto& seat = circle(rider, 0.5f, true);
+  step();
+  cart_rb.set_velocity({5, 0});
+  step(10);  // 1 unit
+  ASSERT_NEAR(cart.transform().position().x, 1.0f, 1e-3f);
+  step();  // the rider's body takes its transform's new place before this step
+  EXPECT_EQ(physics::overlap_point(*scene, {cart.transform().position().x, 3}), &seat);
+  EXPECT_EQ(physics::overlap_point(*scene, {0, 3}), nullptr);
+}
+
+}  // namespace

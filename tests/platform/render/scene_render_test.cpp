@@ -431,7 +431,7 @@ TEST_F(SceneRenderTest, CameraMapsWorldAndScreenBothWays) {
 TEST_F(SceneRenderTest, DebugOverlayOnF3OutlinesColliders) {
   camera();
   GameObject& box = scene->create_object("Box");
-  box.add_component<BoxCollider2D>().size = {2, 2};
+  box.add_component<BoxCollider2D>().set_size({2, 2});
   Pixels off = frame();
   EXPECT_FALSE(renderer->debug_overlay());
   EXPECT_EQ(off.luma(px(1), py(0)), 0);
