@@ -1,8 +1,9 @@
 // Plays the web build in headless Chromium on a phone-sized touch screen (390 x 844 CSS pixels,
-// three device pixels each): the page loads with its bar, New game (and the content note's
-// Begin) is tapped, the player walks the home by the on-screen joystick, goes to bed once night
-// has fallen and reaches the first night; pictures of the menu, the home and the night; the
-// frame time in the browser; and a reload that finds the stored night in the browser's storage.
+// three device pixels each): the page loads with its bar, the first start's brightness screen
+// is passed, New game (and the content note's Begin) is tapped, the player walks the home by
+// the on-screen joystick, goes to bed once night has fallen and reaches the first night; pictures
+// of the menu, the home and the night; the frame time in the browser; and a reload that finds the
+// stored night (and the brightness already set) in the browser's storage.
 //
 //   scripts/web.sh test        (SITE_DIR, SHOTS_DIR and NODE_PATH are set there)
 //
@@ -283,8 +284,11 @@ async function main() {
     // The menu.
     await waitForScene(page, 'Menu', 20000);
     figures.menu = await frameFigures(page, 3000);
-    await picture(page, 'web_menu.png');
     const newGame = await waitFor('the New game button', 10000, () => uiCentre(page, 'NewGame'));
+    // A first start (a fresh browser profile) shows the brightness screen over the menu first.
+    const firstStart = await active(page, 'BrightnessScreen');
+    if (!firstStart) await picture(page, 'web_menu.png');
+    const firstTap = firstStart ? await uiCentre(page, 'BrightnessDone') : newGame;
 
     // A phone starts audio suspended: make it so here (headless Chromium may not), and let the
     // first tap wake it.
@@ -292,12 +296,20 @@ async function main() {
       await Promise.all(twAudio.contexts.map((c) => c.suspend()));
       return twAudio.contexts.map((c) => c.state);
     });
-    await page.touchscreen.tap(newGame.x, newGame.y);
+    await page.touchscreen.tap(firstTap.x, firstTap.y);
     await sleep(300);
     const after = await page.evaluate(() => twAudio.contexts.map((c) => c.state));
     check('audio waits for the first touch and plays after it',
       before.length > 0 && before.every((s) => s === 'suspended') && after.every((s) => s === 'running'),
       before.join(',') + ' -> ' + after.join(','));
+    if (firstStart) {
+      check('the brightness screen closes with its Done', !(await active(page, 'BrightnessScreen')), 'still shown');
+      // The menu lays its buttons out once it has its keys back: New game is looked up again.
+      await sleep(300);
+      await picture(page, 'web_menu.png');
+      const shown = await uiCentre(page, 'NewGame');
+      await page.touchscreen.tap(shown.x, shown.y);
+    }
 
     // A new game first shows the content note; Begin goes on.
     const note = await waitFor('the content note or the home', 15000, async () =>
@@ -372,6 +384,7 @@ async function main() {
     await waitForScene(page, 'Menu', 20000);
     const stored = await consoleRun(page, 'expect-pref Level == 1\nexpect-pref Started == 1');
     check('a reload keeps the stored night', /exit 0$/.test(stored), stored.trim().split('\n').join(' | '));
+    if (firstStart) check('a reload does not show the brightness screen again', !(await active(page, 'BrightnessScreen')), 'shown');
 
     const errors = logs.filter((l) => /page error|Aborted|exception/i.test(l));
     check('no script errors', errors.length === 0, errors.slice(0, 3).join(' | '));

@@ -9,59 +9,93 @@
 namespace tw::content {
 
 namespace {
-using ArtGroup = void (*)(std::map<std::string, SpriteArt>&);
-// The night's set in groups, in the order a night needs them: a night's first frame asks only
-// for the first five (the options' gear and the puddles are in the night too), and the menu's,
-// home's and reward screen's art wait for their scenes.
-constexpr ArtGroup kGroups[] = {add_character_art, add_world_art,  add_effect_art, add_ui_art,
-                                add_options_art,   add_reward_art, add_home_art,   add_menu_art};
-constexpr std::size_t kGroupCount = std::size(kGroups);
+constexpr void (*kParts[])(ArtBook&) = {add_character_art, add_world_art,  add_effect_art, add_ui_art,
+                                        add_options_art,   add_reward_art, add_home_art,   add_menu_art};
 
-struct BuiltGroups {
-  std::map<std::string, SpriteArt> sets[kGroupCount];
-  std::size_t built = 0;
+ArtBook all_recipes() {
+  ArtBook book;
+  for (auto add : kParts) add(book);
+  return book;
+}
+
+struct Library {
+  ArtBook book = all_recipes();
+  std::map<std::string, std::size_t> recipe_of;  // name -> recipe
+  std::vector<bool> made;
+  std::map<std::string, SpriteArt> art;  // what has been drawn so far (nodes stay put)
+  Library() {
+    made.assign(book.recipes().size(), false);
+    for (std::size_t i = 0; i < book.recipes().size(); ++i)
+      for (const std::string& name : book.recipes()[i].names)
+        if (!recipe_of.emplace(name, i).second) log_error("art: two recipes draw '" + name + "'; the first is kept");
+  }
 };
-BuiltGroups& built_groups() {
+Library& library() {
   // Filled on first use, on the one game thread.
-  static BuiltGroups g;
-  return g;
+  static Library lib;
+  return lib;
+}
+
+// Runs one recipe into `out`, keeping only what it promised.
+void make_recipe(const ArtBook::Recipe& r, std::map<std::string, SpriteArt>& out) {
+  ArtBook::Set drawn;
+  r.make(drawn);
+  for (const std::string& name : r.names) {
+    auto it = drawn.find(name);
+    if (it == drawn.end()) {
+      log_error("art: the recipe for '" + name + "' did not draw it");
+      continue;
+    }
+    out.emplace(name, std::move(it->second));
+  }
 }
 }  // namespace
 
+void ArtBook::add(std::string name, std::function<SpriteArt()> make) {
+  Recipe r;
+  r.names.push_back(name);
+  r.make = [name, make = std::move(make)](Set& set) { set[name] = make(); };
+  recipes_.push_back(std::move(r));
+}
+
+void ArtBook::add_together(std::vector<std::string> names, std::function<void(Set&)> make) {
+  recipes_.push_back({std::move(names), std::move(make)});
+}
+
 std::map<std::string, SpriteArt> generate_night_art() {
   std::map<std::string, SpriteArt> set;
-  for (ArtGroup add : kGroups) add(set);
+  const ArtBook book = all_recipes();
+  for (const ArtBook::Recipe& r : book.recipes()) make_recipe(r, set);
   return set;
 }
 
 const SpriteArt* find_night_art(const std::string& name) {
-  BuiltGroups& g = built_groups();
-  // No two groups share a name (the art tests hold them to it), so the first found is the one.
-  for (std::size_t i = 0;; ++i) {
-    if (i == g.built) {
-      if (g.built == kGroupCount) return nullptr;
-      kGroups[g.built](g.sets[g.built]);
-      ++g.built;
-    }
-    if (auto it = g.sets[i].find(name); it != g.sets[i].end()) return &it->second;
+  Library& lib = library();
+  auto at = lib.recipe_of.find(name);
+  if (at == lib.recipe_of.end()) return nullptr;
+  if (!lib.made[at->second]) {
+    lib.made[at->second] = true;
+    make_recipe(lib.book.recipes()[at->second], lib.art);
   }
+  auto it = lib.art.find(name);
+  return it == lib.art.end() ? nullptr : &it->second;
 }
 
 const std::map<std::string, SpriteArt>& night_art() {
   static const std::map<std::string, SpriteArt> set = [] {
-    find_night_art("");  // builds every group: no sprite has an empty name
     std::map<std::string, SpriteArt> all;
-    for (const auto& part : built_groups().sets)
-      for (const auto& [name, art] : part) all[name] = art;
+    for (const auto& [name, recipe] : library().recipe_of)
+      if (const SpriteArt* art = find_night_art(name)) all[name] = *art;
     return all;
   }();
   return set;
 }
 
-std::vector<std::map<std::string, SpriteArt>> generate_night_art_groups() {
-  std::vector<std::map<std::string, SpriteArt>> out(kGroupCount);
-  for (std::size_t i = 0; i < kGroupCount; ++i) kGroups[i](out[i]);
-  return out;
+std::vector<std::string> night_art_names() {
+  std::vector<std::string> names;
+  const ArtBook book = all_recipes();
+  for (const ArtBook::Recipe& r : book.recipes()) names.insert(names.end(), r.names.begin(), r.names.end());
+  return names;
 }
 
 const SpriteArt* find_art(const std::string& name) {

@@ -20,6 +20,7 @@
 namespace tw::content {
 
 // The whole night set, generated on the first call (single-threaded start-up) and cached.
+// The game itself asks for single sprites (find_night_art); this is for tools and tests.
 const std::map<std::string, SpriteArt>& night_art();
 
 // The death pictures and the closing pictures of the game: big and seldom seen, so a set of
@@ -27,12 +28,18 @@ const std::map<std::string, SpriteArt>& night_art();
 const std::map<std::string, SpriteArt>& ending_art();
 std::map<std::string, SpriteArt> generate_ending_art();
 
-// One sprite of the night's set, building only the groups of that set up to the one that
-// holds it; nullptr when none has that name (then every group is built).
+// One sprite of the night's set, drawn on the first call (with the sprites its recipe draws
+// alongside it) and cached; nullptr when none has that name.
 const SpriteArt* find_night_art(const std::string& name);
-// The night's set as it is built in groups, each group on its own (for the test that no two
-// groups draw the same name).
-std::vector<std::map<std::string, SpriteArt>> generate_night_art_groups();
+// What a night sprite will be (frame count and sizes, pivot, rate; frames without pixels),
+// known without drawing it (art_shapes.cpp); nullptr for one the table does not hold.
+const SpriteArt* night_art_shape(const std::string& name);
+// The table's line for a sprite, as art_shapes.cpp writes it (for the test that holds the
+// table to the art).
+std::string art_shape_line(const std::string& name, const SpriteArt& art);
+// Every name the night's recipes promise, in the order they are listed (for the test that no
+// two recipes promise one name and that each draws what it promises).
+std::vector<std::string> night_art_names();
 
 // nullptr when no sprite has that name. Looks in the night's set, then in the ending set.
 const SpriteArt* find_art(const std::string& name);

@@ -6,9 +6,22 @@
 namespace tw::content::art {
 namespace {
 
-std::uint8_t to_u8(float v) { return std::uint8_t(std::clamp(int(std::lround(v)), 0, 255)); }
+// Rounds half away from zero into 0..255, as lround and a clamp would, without the library
+// call: the art rounds millions of channels.
+std::uint8_t to_u8(float v) {
+  if (!(v > 0.0f)) return 0;  // NaN too
+  if (v >= 255.0f) return 255;
+  int i = int(v);
+  if (v - float(i) >= 0.5f) ++i;  // exact: v and i share the integer part
+  return std::uint8_t(i);
+}
 
-float smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+// floor for the noise's lattice; the cast is exact well inside int's range.
+int floor_i(float v) {
+  if (!(std::abs(v) < 1.0e9f)) return int(std::floor(v));
+  int i = int(v);
+  return float(i) > v ? i - 1 : i;
+}
 
 // Coverage of a pixel at signed distance d (negative inside) for an edge `soft` wide.
 float coverage(float d, float soft) {
@@ -22,8 +35,13 @@ Image blank(int w, int h, Rgba fill) {
   Image img;
   img.w = w;
   img.h = h;
-  img.rgba.resize(std::size_t(w) * std::size_t(h) * 4);
-  for (std::size_t i = 0; i < img.rgba.size(); i += 4) {
+  const std::size_t n = std::size_t(std::max(w, 0)) * std::size_t(std::max(h, 0)) * 4;
+  if (fill.r == 0 && fill.g == 0 && fill.b == 0 && fill.a == 0) {
+    img.rgba.assign(n, 0);  // the common case: one clear
+    return img;
+  }
+  img.rgba.resize(n);
+  for (std::size_t i = 0; i < n; i += 4) {
     img.rgba[i] = fill.r;
     img.rgba[i + 1] = fill.g;
     img.rgba[i + 2] = fill.b;
@@ -52,6 +70,15 @@ void blend(Image& img, int x, int y, Rgba c, float cover) {
   float sa = float(c.a) / 255.0f * std::clamp(cover, 0.0f, 1.0f);
   if (sa <= 0.0f) return;
   std::uint8_t* p = &img.rgba[(std::size_t(y) * std::size_t(img.w) + std::size_t(x)) * 4];
+  // Opaque over anything, or anything over nothing: the sums below come to c's colour exactly
+  // (over nothing they are c * sa / sa, within a rounding of c), with alpha sa.
+  if (sa == 1.0f || p[3] == 0) {
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+    p[3] = to_u8(sa * 255.0f);
+    return;
+  }
   float da = float(p[3]) / 255.0f;
   float oa = sa + da * (1.0f - sa);
   if (oa <= 0.0f) return;
@@ -183,29 +210,20 @@ void tint(Image& img, float r, float g, float b) {
   }
 }
 
-std::uint32_t hash_u32(int x, int y, std::uint32_t seed) {
-  std::uint32_t h = seed * 0x9E3779B9u;
-  h ^= std::uint32_t(x) * 0x85EBCA6Bu;
-  h = (h << 13) | (h >> 19);
-  h ^= std::uint32_t(y) * 0xC2B2AE35u;
-  h ^= h >> 16;
-  h *= 0x7FEB352Du;
-  h ^= h >> 15;
-  h *= 0x846CA68Bu;
-  h ^= h >> 16;
-  return h;
-}
-
-float hash01(int x, int y, std::uint32_t seed) { return float(hash_u32(x, y, seed) >> 8) * (1.0f / 16777216.0f); }
-
 float value_noise(float x, float y, std::uint32_t seed, int period) {
-  int xi = int(std::floor(x)), yi = int(std::floor(y));
-  float fx = smooth(x - float(xi)), fy = smooth(y - float(yi));
-  auto wrap = [period](int v) { return period > 0 ? ((v % period) + period) % period : v; };
-  int x0 = wrap(xi), x1 = wrap(xi + 1), y0 = wrap(yi), y1 = wrap(yi + 1);
+  int xi = floor_i(x), yi = floor_i(y);
+  float fx = smooth_unit(x - float(xi)), fy = smooth_unit(y - float(yi));
+  int x0 = xi, x1 = xi + 1, y0 = yi, y1 = yi + 1;
+  if (period > 0) {
+    auto wrap = [period](int v) { return ((v % period) + period) % period; };
+    x0 = wrap(x0);
+    x1 = wrap(x1);
+    y0 = wrap(y0);
+    y1 = wrap(y1);
+  }
   float a = hash01(x0, y0, seed), b = hash01(x1, y0, seed);
   float c = hash01(x0, y1, seed), d = hash01(x1, y1, seed);
-  return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+  return lerp_square(a, b, c, d, fx, fy);
 }
 
 float fbm(float x, float y, std::uint32_t seed, int octaves, int period) {

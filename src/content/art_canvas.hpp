@@ -2,8 +2,10 @@
 // Drawing helpers for the generated art: a few shape fills with straight-alpha blending, and
 // hash-based noise that gives the same values everywhere. Internal to the content library.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "content/content_types.hpp"
 #include "content/pixel_format.hpp"
@@ -40,8 +42,29 @@ void tint(Image& img, float r, float g, float b);
 
 // Noise: hashes of integer lattice points, smoothed. `period` > 0 makes it tile with that period
 // in lattice cells.
-std::uint32_t hash_u32(int x, int y, std::uint32_t seed);
-float hash01(int x, int y, std::uint32_t seed);
+// Inline so that loops over pixels can keep it in registers.
+inline std::uint32_t hash_u32(int x, int y, std::uint32_t seed) {
+  std::uint32_t h = seed * 0x9E3779B9u;
+  h ^= std::uint32_t(x) * 0x85EBCA6Bu;
+  h = (h << 13) | (h >> 19);
+  h ^= std::uint32_t(y) * 0xC2B2AE35u;
+  h ^= h >> 16;
+  h *= 0x7FEB352Du;
+  h ^= h >> 15;
+  h *= 0x846CA68Bu;
+  h ^= h >> 16;
+  return h;
+}
+inline float hash01(int x, int y, std::uint32_t seed) {
+  return float(hash_u32(x, y, seed) >> 8) * (1.0f / 16777216.0f);
+}
+// The noise's fade curve and its blend of a lattice cell's corners (a b on top, c d below),
+// shared by the per-pixel noise and the night ground's row-at-a-time version of it: they must
+// do the same float operations in the same order to give the same pixels.
+inline float smooth_unit(float t) { return t * t * (3.0f - 2.0f * t); }
+inline float lerp_square(float a, float b, float c, float d, float fx, float fy) {
+  return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+}
 float value_noise(float x, float y, std::uint32_t seed, int period = 0);
 float fbm(float x, float y, std::uint32_t seed, int octaves, int period = 0);
 
@@ -80,14 +103,33 @@ inline SpriteArt anim(std::vector<Image> frames, float fps, bool loop, float px 
 }  // namespace tw::content::art
 
 namespace tw::content {
-// Builders for each part of the set (art_characters.cpp, art_world.cpp, art_ui.cpp,
-// art_menu.cpp).
-void add_character_art(std::map<std::string, SpriteArt>& set);
-void add_world_art(std::map<std::string, SpriteArt>& set);
-void add_effect_art(std::map<std::string, SpriteArt>& set);
-void add_ui_art(std::map<std::string, SpriteArt>& set);
-void add_reward_art(std::map<std::string, SpriteArt>& set);   // art_rewards.cpp
-void add_home_art(std::map<std::string, SpriteArt>& set);     // art_home.cpp
-void add_options_art(std::map<std::string, SpriteArt>& set);  // art_options.cpp
-void add_menu_art(std::map<std::string, SpriteArt>& set);
+// The night's set as recipes, so that a sprite is drawn only when something first asks for it
+// (a night's first frame should not pay for the menu's backdrop or the spider's scare).
+class ArtBook {
+ public:
+  using Set = std::map<std::string, SpriteArt>;
+  struct Recipe {
+    std::vector<std::string> names;  // what it draws
+    std::function<void(Set&)> make;
+  };
+  // One sprite.
+  void add(std::string name, std::function<SpriteArt()> make);
+  // Sprites drawn from the same parts, all made when one of them is asked for.
+  void add_together(std::vector<std::string> names, std::function<void(Set&)> make);
+  const std::vector<Recipe>& recipes() const { return recipes_; }
+
+ private:
+  std::vector<Recipe> recipes_;
+};
+
+// The recipes of each part of the set (art_characters.cpp, art_world.cpp, art_effects.cpp,
+// art_ui.cpp, art_rewards.cpp, art_home.cpp, art_options.cpp, art_menu.cpp).
+void add_character_art(ArtBook& book);
+void add_world_art(ArtBook& book);
+void add_effect_art(ArtBook& book);
+void add_ui_art(ArtBook& book);
+void add_reward_art(ArtBook& book);
+void add_home_art(ArtBook& book);
+void add_options_art(ArtBook& book);
+void add_menu_art(ArtBook& book);
 }  // namespace tw::content

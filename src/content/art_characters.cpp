@@ -968,14 +968,18 @@ Image icon(const std::string& name) {
 }
 }  // namespace art
 
-void add_character_art(std::map<std::string, SpriteArt>& set) {
-  add_player(set);
-  add_dog(set);
-  add_giant(set);
-  add_spider(set);
-  add_totem(set);
-  add_eye(set);
-  add_crow(set);
+void add_character_art(ArtBook& book) {
+  // Each creature's sprites share their parts, so they are drawn together.
+  book.add_together({"player_south_walk", "player_south_idle", "player_north_walk", "player_north_idle",
+                     "player_side_walk", "player_side_idle", "player_attack_south", "player_attack_north",
+                     "player_attack_side", "player_death", "player_knife"},
+                    add_player);
+  book.add_together({"dog_run", "dog_attack", "dog_stunned", "dog_death", "dog_run_eyes", "dog_attack_eyes"}, add_dog);
+  book.add_together({"giant_walk", "giant_attack"}, add_giant);
+  book.add_together({"spider_crawl", "spider_sleep"}, add_spider);
+  book.add_together({"totem_intact", "totem_glow", "totem_shattered"}, add_totem);
+  book.add_together({"eye_seek", "eye_found", "eye_blank"}, add_eye);
+  book.add_together({"crow_fly"}, add_crow);
 }
 
 }  // namespace tw::content

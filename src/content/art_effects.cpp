@@ -306,31 +306,38 @@ Image shadow_blob(int w, int h) {
 
 }  // namespace
 
-void add_effect_art(std::map<std::string, SpriteArt>& set) {
-  set["light_cookie"] = anim({light_cookie(128)}, 1.0f, true);
-  set["light_cone"] = anim({cone(128, 128, 0.42f, rgb(255, 255, 255), 1.0f, 0.15f)}, 1.0f, true, 0.5f, 0.0f);
-  set["giant_cone"] = anim({cone(96, 128, 0.5f, rgb(230, 214, 150), 0.55f, 0.08f)}, 1.0f, true, 0.5f, 0.0f);
-  set["noise"] = anim({noise_texture(128, 8800)}, 1.0f, true);
-  set["grain"] = anim({grain(64, 8801)}, 1.0f, true);
-  set["vignette"] = anim({vignette(256, 144)}, 1.0f, true);
-  set["shadow"] = anim({shadow_blob(24, 10)}, 1.0f, true);
+void add_effect_art(ArtBook& book) {
+  book.add("light_cookie", [] { return anim({light_cookie(128)}, 1.0f, true); });
+  book.add("light_cone",
+           [] { return anim({cone(128, 128, 0.42f, rgb(255, 255, 255), 1.0f, 0.15f)}, 1.0f, true, 0.5f, 0.0f); });
+  book.add("giant_cone",
+           [] { return anim({cone(96, 128, 0.5f, rgb(230, 214, 150), 0.55f, 0.08f)}, 1.0f, true, 0.5f, 0.0f); });
+  book.add("noise", [] { return anim({noise_texture(128, 8800)}, 1.0f, true); });
+  book.add("grain", [] { return anim({grain(64, 8801)}, 1.0f, true); });
+  book.add("vignette", [] { return anim({vignette(256, 144)}, 1.0f, true); });
+  book.add("shadow", [] { return anim({shadow_blob(24, 10)}, 1.0f, true); });
 
-  std::vector<Image> glitch;
-  for (int k = 0; k < 4; ++k) glitch.push_back(glitch_frame(320, 180, k));
-  // Three frames a second at most, by design (see the effect-safety rule).
-  set["glitch"] = anim(std::move(glitch), 3.0f, true);
-  set["spider_scare"] = anim({pixelated(spider_scare(320, 180), 2, 10)}, 1.0f, false);
+  book.add("glitch", [] {
+    std::vector<Image> glitch;
+    for (int k = 0; k < 4; ++k) glitch.push_back(glitch_frame(320, 180, k));
+    // Three frames a second at most, by design (see the effect-safety rule).
+    return anim(std::move(glitch), 3.0f, true);
+  });
+  book.add("spider_scare", [] { return anim({pixelated(spider_scare(320, 180), 2, 10)}, 1.0f, false); });
+  book.add("swing_fx", [] {
+    std::vector<Image> swing;
+    for (int k = 0; k < 4; ++k) swing.push_back(swing_frame(64, k, 4));
+    return anim(std::move(swing), 16.0f, false);
+  });
 
-  std::vector<Image> swing;
-  for (int k = 0; k < 4; ++k) swing.push_back(swing_frame(64, k, 4));
-  set["swing_fx"] = anim(std::move(swing), 16.0f, false);
-
-  set["bullet"] = anim({bullet(0), bullet(1)}, 4.0f, true);
-  set["trap_idle"] = anim({trap(0)}, 1.0f, true);
-  set["trap_pressed"] = anim({trap(1), trap(2)}, 12.0f, false);
-  set["cannon_idle"] = anim({cannon(0, 0.0f, false)}, 1.0f, true);
-  set["cannon_fired"] = anim(
-      {cannon(2, 0.2f, true), cannon(1, 0.5f, false), cannon(0, 0.8f, false), cannon(0, 1.0f, false)}, 10.0f, false);
+  book.add("bullet", [] { return anim({bullet(0), bullet(1)}, 4.0f, true); });
+  book.add("trap_idle", [] { return anim({trap(0)}, 1.0f, true); });
+  book.add("trap_pressed", [] { return anim({trap(1), trap(2)}, 12.0f, false); });
+  book.add("cannon_idle", [] { return anim({cannon(0, 0.0f, false)}, 1.0f, true); });
+  book.add("cannon_fired", [] {
+    return anim({cannon(2, 0.2f, true), cannon(1, 0.5f, false), cannon(0, 0.8f, false), cannon(0, 1.0f, false)}, 10.0f,
+                false);
+  });
 }
 
 }  // namespace tw::content

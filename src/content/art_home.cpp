@@ -267,39 +267,39 @@ Image dialogue_box() {
 
 }  // namespace
 
-void add_home_art(std::map<std::string, SpriteArt>& set) {
-  set["home_floor"] = still(floor_boards(512, 256));
-  set["home_wall_back"] = still(back_wall(544, 52), 0.5f, 0.0f);
-  {
+void add_home_art(ArtBook& book) {
+  book.add("home_floor", [] { return still(floor_boards(512, 256)); });
+  book.add("home_wall_back", [] { return still(back_wall(544, 52), 0.5f, 0.0f); });
+  book.add("home_window", [] {
     SpriteArt rain;
     for (int f = 0; f < 4; ++f) rain.frames.push_back(window_frame(f));
     rain.fps = 6.0f;
-    set["home_window"] = rain;
-  }
-  set["home_bed"] = still(bed(false));
-  set["home_bed_sleep"] = still(bed(true));
-  set["home_lamp_table"] = still(lamp_table());
-  set["home_desk"] = still(desk());
-  {
+    return rain;
+  });
+  book.add("home_bed", [] { return still(bed(false)); });
+  book.add("home_bed_sleep", [] { return still(bed(true)); });
+  book.add("home_lamp_table", [] { return still(lamp_table()); });
+  book.add("home_desk", [] { return still(desk()); });
+  book.add("home_phone_ring", [] {
     SpriteArt ring;
     for (int shake : {-1, 1}) ring.frames.push_back(phone(shake));
     ring.fps = 12.0f;
-    set["home_phone_ring"] = ring;
-  }
-  set["home_phone"] = still(phone(0));
-  set["home_page"] = still(page(false));
-  set["home_page_folded"] = still(page(true));
-  set["home_wardrobe"] = still(wardrobe());
-  set["home_rug"] = still(rug());
-  {
+    return ring;
+  });
+  book.add("home_phone", [] { return still(phone(0)); });
+  book.add("home_page", [] { return still(page(false)); });
+  book.add("home_page_folded", [] { return still(page(true)); });
+  book.add("home_wardrobe", [] { return still(wardrobe()); });
+  book.add("home_rug", [] { return still(rug()); });
+  book.add("home_jar", [] {
     SpriteArt souls;
     for (int f = 0; f < 3; ++f) souls.frames.push_back(jar(f));
     souls.fps = 3.0f;
-    set["home_jar"] = souls;
-  }
-  set["home_door"] = still(door());
-  set["home_poem_paper"] = still(poem_paper());
-  set["home_dialogue_box"] = still(dialogue_box());
+    return souls;
+  });
+  book.add("home_door", [] { return still(door()); });
+  book.add("home_poem_paper", [] { return still(poem_paper()); });
+  book.add("home_dialogue_box", [] { return still(dialogue_box()); });
 }
 
 }  // namespace tw::content

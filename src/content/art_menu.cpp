@@ -220,17 +220,16 @@ SpriteArt frames_of(std::vector<Image> frames, float fps, bool loop) {
 
 }  // namespace
 
-void add_menu_art(std::map<std::string, SpriteArt>& set) {
-  std::vector<Image> plain, awake;
-  for (int k = 0; k < kTitleFrames; ++k) {
-    plain.push_back(title_frame(k, false));
-    awake.push_back(title_frame(k, true));
-  }
-  set["menu_title"] = frames_of(std::move(plain), 4.0f, true);
-  set["menu_title_continue"] = frames_of(std::move(awake), 4.0f, true);
-  set["menu_focus"] = frames_of({focus_frame()}, 1.0f, false);
-  set["knife"] = frames_of({knife()}, 1.0f, false);
-  set["void_floor"] = frames_of({void_floor(128)}, 1.0f, false);
+void add_menu_art(ArtBook& book) {
+  for (bool awake : {false, true})
+    book.add(awake ? "menu_title_continue" : "menu_title", [awake] {
+      std::vector<Image> frames;
+      for (int k = 0; k < kTitleFrames; ++k) frames.push_back(title_frame(k, awake));
+      return frames_of(std::move(frames), 4.0f, true);
+    });
+  book.add("menu_focus", [] { return frames_of({focus_frame()}, 1.0f, false); });
+  book.add("knife", [] { return frames_of({knife()}, 1.0f, false); });
+  book.add("void_floor", [] { return frames_of({void_floor(128)}, 1.0f, false); });
 }
 
 }  // namespace tw::content

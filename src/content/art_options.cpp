@@ -162,16 +162,16 @@ Image backdrop(int w, int h) {
 
 }  // namespace
 
-void add_options_art(std::map<std::string, SpriteArt>& set) {
-  set["options_gear"] = one(gear(56));
-  set["options_close"] = one(cross(56));
-  set["options_panel"] = one(panel(380, 190));
-  set["toggle_box"] = one(box(30));
-  set["toggle_check"] = one(check(30));
-  set["loading_ring"] = one(ring(64));
-  set["puddle"] = one(puddle(128, 64));
-  set["puddle_rim"] = one(rim(136, 72));
-  set["menu_backdrop"] = one(backdrop(400, 225), 20.0f);
+void add_options_art(ArtBook& book) {
+  book.add("options_gear", [] { return one(gear(56)); });
+  book.add("options_close", [] { return one(cross(56)); });
+  book.add("options_panel", [] { return one(panel(380, 190)); });
+  book.add("toggle_box", [] { return one(box(30)); });
+  book.add("toggle_check", [] { return one(check(30)); });
+  book.add("loading_ring", [] { return one(ring(64)); });
+  book.add("puddle", [] { return one(puddle(128, 64)); });
+  book.add("puddle_rim", [] { return one(rim(136, 72)); });
+  book.add("menu_backdrop", [] { return one(backdrop(400, 225), 20.0f); });
 }
 
 }  // namespace tw::content

@@ -109,15 +109,17 @@ Image firework_burst(int k, int count) {
 
 }  // namespace
 
-void add_reward_art(std::map<std::string, SpriteArt>& set) {
-  set["soul_small"] = anim({small_soul(0), small_soul(1)}, 4.0f, true);
-  set["reward_mist"] = anim({reward_mist(320, 180)}, 1.0f, true);
-  set["firework_spark"] = anim({firework_spark(0), firework_spark(1)}, 12.0f, true, 0.5f, 0.82f);
-  std::vector<Image> burst;
-  constexpr int kBurstFrames = 14;
-  for (int k = 0; k < kBurstFrames; ++k) burst.push_back(firework_burst(k, kBurstFrames));
-  // 14 frames at 12 a second: gone before the firework's object is removed (1.33 s).
-  set["firework_burst"] = anim(std::move(burst), 12.0f, false);
+void add_reward_art(ArtBook& book) {
+  book.add("soul_small", [] { return anim({small_soul(0), small_soul(1)}, 4.0f, true); });
+  book.add("reward_mist", [] { return anim({reward_mist(320, 180)}, 1.0f, true); });
+  book.add("firework_spark", [] { return anim({firework_spark(0), firework_spark(1)}, 12.0f, true, 0.5f, 0.82f); });
+  book.add("firework_burst", [] {
+    std::vector<Image> burst;
+    constexpr int kBurstFrames = 14;
+    for (int k = 0; k < kBurstFrames; ++k) burst.push_back(firework_burst(k, kBurstFrames));
+    // 14 frames at 12 a second: gone before the firework's object is removed (1.33 s).
+    return anim(std::move(burst), 12.0f, false);
+  });
 }
 
 }  // namespace tw::content

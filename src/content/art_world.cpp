@@ -1,6 +1,7 @@
 // The forest, drawn procedurally: ground tiles, trees seen from above, bushes, rocks and blood.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "content/art_canvas.hpp"
@@ -149,14 +150,21 @@ Image pine_tree(int size, std::uint32_t seed, int spikes) {
   drop_shadow(img, c, c, R);
   const Rgba tones[] = {rgb(14, 28, 24), rgb(20, 38, 30), rgb(28, 50, 38), rgb(38, 62, 44), rgb(50, 76, 52)};
   // Three layers of needle spikes, each smaller and lighter: the tiers of a conifer from above.
-  for (int layer = 0; layer < 3; ++layer) {
-    float lr = R * (1.0f - float(layer) * 0.28f);
-    float rot = float(layer) * 0.37f + float(seed % 7) * 0.1f;
-    for (int y = 0; y < size; ++y)
-      for (int x = 0; x < size; ++x) {
-        float dx = float(x) + 0.5f - c, dy = float(y) + 0.5f - c;
-        float d = std::sqrt(dx * dx + dy * dy);
-        float a = std::atan2(dy, dx) + rot;
+  // Pixel by pixel with the tiers in order, so each pixel takes the last tier that covers it and
+  // its distance and angle are worked out once for all three.
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float dx = float(x) + 0.5f - c, dy = float(y) + 0.5f - c;
+      float d = std::sqrt(dx * dx + dy * dy);
+      float angle = 0.0f;
+      for (int layer = 0; layer < 3; ++layer) {
+        float lr = R * (1.0f - float(layer) * 0.28f);
+        // The edge below is lr times at most 1 (the spike at most 1, the jag at least 0): a
+        // pixel this far out is never inside this tier, nor the smaller ones after it.
+        if (d >= lr) break;
+        if (layer == 0) angle = std::atan2(dy, dx);
+        float rot = float(layer) * 0.37f + float(seed % 7) * 0.1f;
+        float a = angle + rot;
         float spike = 0.5f + 0.5f * std::cos(a * float(spikes));
         float jag = value_noise(a * 6.0f + 10.0f, float(layer), seed + 3) * 0.18f;
         float edge = lr * (0.72f + 0.28f * spike - jag);
@@ -169,7 +177,7 @@ Image pine_tree(int size, std::uint32_t seed, int spikes) {
           put(img, x, y, col);
         }
       }
-  }
+    }
   fill_circle(img, c, c, 2.0f, rgb(40, 30, 24));
   return img;
 }
@@ -197,6 +205,8 @@ Image round_tree(int size, std::uint32_t seed) {
       for (int x = int(k.x - k.r - 1); x <= int(k.x + k.r + 1); ++x) {
         float dx = float(x) + 0.5f - k.x, dy = float(y) + 0.5f - k.y;
         float d = std::sqrt(dx * dx + dy * dy);
+        // The wobble is under 1.5 (the noise under 1): beyond that the clump never reaches.
+        if (d > k.r + 1.51f) continue;
         float wob = (value_noise(float(x) * 0.35f, float(y) * 0.35f, seed + 11) - 0.5f) * 3.0f;
         if (d > k.r + wob) continue;
         float n = fbm(float(x) * 0.22f, float(y) * 0.22f, seed + 5, 3);
@@ -366,25 +376,102 @@ Image blood(int variant) {
   return img;
 }
 
+// The night's wrapping base field into `dst` at (off, off), n pixels a side: 3 octaves of
+// value noise with lattice cells of 16, 8 and 4 pixels wrapping at n, plus a fine hash, stepped
+// into the tones. The same sums as fbm() with a period, pixel for pixel, but each lattice
+// corner is hashed once, the fade weights come from a table (the cells' fractions are exact
+// sixteenths, eighths and quarters) and a row's blends along x are done once per lattice row.
+void ground_field(Image& dst, int off, int n, const Rgba* tones) {
+  constexpr int kOctaves = 3, kCell = 16;  // the loop below is written out for 3
+  const std::uint32_t seed = 1011;
+  struct Octave {
+    int cell, cells;                 // pixels per lattice cell, lattice cells across (the period)
+    std::vector<float> corner;       // hash01 of each lattice point, cells x cells
+    std::vector<float> fade;         // smooth_unit of each fraction within a cell
+    std::vector<float> top, bottom;  // one lattice row's blend along x, per pixel
+    int row = -1;                    // the lattice row `top` and `bottom` hold
+  };
+  Octave oct[kOctaves];
+  for (int o = 0; o < kOctaves; ++o) {
+    Octave& k = oct[o];
+    k.cell = kCell >> o;
+    k.cells = n / k.cell;
+    const std::uint32_t s = seed + std::uint32_t(o) * 101u;
+    k.corner.resize(std::size_t(k.cells) * std::size_t(k.cells));
+    for (int y = 0; y < k.cells; ++y)
+      for (int x = 0; x < k.cells; ++x)
+        k.corner[std::size_t(y) * std::size_t(k.cells) + std::size_t(x)] = hash01(x, y, s);
+    for (int f = 0; f < k.cell; ++f) k.fade.push_back(smooth_unit(float(f) / float(k.cell)));
+    k.top.resize(std::size_t(n));
+    k.bottom.resize(std::size_t(n));
+  }
+  std::vector<float> fine(static_cast<std::size_t>(n));
+  std::vector<float> levels(static_cast<std::size_t>(n));
+  std::uint32_t packed[5];  // the tones as the 4 bytes a pixel stores
+  for (int i = 0; i < 5; ++i) {
+    const std::uint8_t px[4] = {tones[i].r, tones[i].g, tones[i].b, tones[i].a};
+    std::memcpy(&packed[i], px, 4);
+  }
+  for (int y = 0; y < n; ++y) {
+    float fy[kOctaves];
+    for (Octave& k : oct) {
+      const int ly = y / k.cell;
+      fy[&k - oct] = k.fade[std::size_t(y % k.cell)];
+      if (ly == k.row) continue;
+      k.row = ly;
+      const float* r0 = &k.corner[std::size_t(ly) * std::size_t(k.cells)];
+      const float* r1 = &k.corner[std::size_t((ly + 1) % k.cells) * std::size_t(k.cells)];
+      for (int lx = 0; lx < k.cells; ++lx) {
+        const int lx1 = (lx + 1) % k.cells;
+        const float a = r0[lx], b = r0[lx1], c = r1[lx], d = r1[lx1];
+        float* top = &k.top[std::size_t(lx * k.cell)];
+        float* bottom = &k.bottom[std::size_t(lx * k.cell)];
+        for (int f = 0; f < k.cell; ++f) {
+          top[f] = a + (b - a) * k.fade[std::size_t(f)];
+          bottom[f] = c + (d - c) * k.fade[std::size_t(f)];
+        }
+      }
+    }
+    for (int x = 0; x < n; ++x) fine[std::size_t(x)] = hash01(x, y, 1012) * 0.18f;
+    // As fbm(): the octaves' noise times 0.5, 0.25 and 0.125 summed in that order, divided by
+    // the amplitudes' sum (0.875), then stepped as ramp() steps. Plain arrays and no branches,
+    // so the compiler can do several pixels at once.
+    const float *t0 = oct[0].top.data(), *b0 = oct[0].bottom.data();
+    const float *t1 = oct[1].top.data(), *b1 = oct[1].bottom.data();
+    const float *t2 = oct[2].top.data(), *b2 = oct[2].bottom.data();
+    const float* fn = fine.data();
+    float* level = levels.data();
+    const float fy0 = fy[0], fy1 = fy[1], fy2 = fy[2];
+    for (int x = 0; x < n; ++x) {
+      float sum = 0.0f;
+      sum += (t0[x] + (b0[x] - t0[x]) * fy0) * 0.5f;
+      sum += (t1[x] + (b1[x] - t1[x]) * fy1) * 0.25f;
+      sum += (t2[x] + (b2[x] - t2[x]) * fy2) * 0.125f;
+      const float v = sum / 0.875f;
+      // ramp() clamps t to 0..0.999 before it takes int(t * 5) and clamps that to 0..4; t
+      // lies within -0.4..1.4 here, where clamping the int alone picks the same tone. Without
+      // the float compares the compiler takes this loop several pixels at a time.
+      level[x] = ((v - 0.25f) * 1.6f + fn[x]) * 5.0f;
+    }
+    std::uint8_t* out = &dst.rgba[(std::size_t(y + off) * std::size_t(dst.w) + std::size_t(off)) * 4];
+    for (int x = 0; x < n; ++x) {
+      const std::int32_t i = std::clamp(std::int32_t(level[x]), 0, 4);
+      std::memcpy(out + std::size_t(x) * 4, &packed[i], 4);
+    }
+  }
+}
+
 // The night's ground as one wrapping picture, `cells` ground tiles a side: one noise field over
 // the whole of it (so no tile repeats inside it and no seam runs along a tile's edge), details
 // scattered anywhere, across the tiles' edges too, wrapping round so copies meet seamlessly.
 Image night_ground(int cells) {
   const int n = kTile * cells;
   const Rgba tones[] = {rgb(28, 34, 30), rgb(34, 42, 34), rgb(40, 50, 38), rgb(48, 56, 42), rgb(56, 62, 46)};
-  const int period = n / 16;  // lattice cells of 16 px: the field wraps at the picture's edge
-  Image img = blank(n, n);
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      const float v = fbm(float(x) / 16.0f, float(y) / 16.0f, 1011, 3, period);
-      const float fine = hash01(x, y, 1012) * 0.18f;
-      put(img, x, y, ramp(tones, 5, std::clamp((v - 0.25f) * 1.6f + fine, 0.0f, 0.999f)));
-    }
-  // Detail drawn into a padded picture and folded back, so what crosses an edge comes in on
-  // the other side.
+  // Detail is drawn into a padded picture and folded back, so what crosses an edge comes in on
+  // the other side. The base field goes straight into its middle.
   const int pad = 12;
   Image big = blank(n + 2 * pad, n + 2 * pad);
-  stamp(big, img, pad, pad);
+  ground_field(big, pad, n, tones);
   Rng rng(6100);
   const Rgba dirt[] = {rgb(52, 42, 32), rgb(62, 50, 36), rgb(72, 58, 40)};
   const int area = cells * cells;
@@ -412,37 +499,42 @@ Image night_ground(int cells) {
     }
   }
   // Fold the margins onto the opposite edges.
-  for (int y = 0; y < n + 2 * pad; ++y)
-    for (int x = 0; x < n + 2 * pad; ++x) {
-      const bool inside = x >= pad && x < n + pad && y >= pad && y < n + pad;
-      if (inside) continue;
+  const int side = n + 2 * pad;
+  for (int y = 0; y < side; ++y) {
+    const bool inside_row = y >= pad && y < n + pad;
+    for (int x = 0; x < side; ++x) {
+      if (inside_row && x == pad) x = n + pad;  // skip the inside of the row
       const Rgba c = get(big, x, y);
       if (c.a == 0) continue;  // nothing drawn there
       put(big, pad + ((x - pad) % n + n) % n, pad + ((y - pad) % n + n) % n, c);
     }
-  Image out = blank(n, n);
+  }
+  // Crop in place: each row moves towards the front, never over one still to move.
+  const std::size_t row = std::size_t(n) * 4;
   for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) put(out, x, y, get(big, x + pad, y + pad));
-  return out;
+    std::memmove(&big.rgba[std::size_t(y) * row], &big.rgba[(std::size_t(y + pad) * std::size_t(side) + pad) * 4], row);
+  big.rgba.resize(row * std::size_t(n));
+  big.w = big.h = n;
+  return big;
 }
 
 }  // namespace
 
-void add_world_art(std::map<std::string, SpriteArt>& set) {
-  for (int k = 0; k < 4; ++k) set["ground_" + std::to_string(k)] = still(ground_tile(k));
-  set["ground_night"] = still(night_ground(8));
-  set["tree_0"] = still(pine_tree(96, 21, 9));
-  set["tree_1"] = still(round_tree(96, 22));
-  set["tree_2"] = still(dead_tree(80, 23));
-  set["tree_3"] = still(pine_tree(128, 24, 11));
-  set["tree_4"] = still(round_tree(72, 25));
-  set["bush_0"] = still(bush(32, 31, 0));
-  set["bush_1"] = still(bush(32, 32, 1));
-  set["bush_2"] = still(bush(40, 33, 2));
-  set["rock_0"] = still(rock(32, 28, 41, false));
-  set["rock_1"] = still(rock(24, 20, 42, true));
-  set["rock_2"] = still(rock(48, 36, 43, true));
-  for (int k = 0; k < 4; ++k) set["blood_" + std::to_string(k)] = still(blood(k));
+void add_world_art(ArtBook& book) {
+  for (int k = 0; k < 4; ++k) book.add("ground_" + std::to_string(k), [k] { return still(ground_tile(k)); });
+  book.add("ground_night", [] { return still(night_ground(8)); });
+  book.add("tree_0", [] { return still(pine_tree(96, 21, 9)); });
+  book.add("tree_1", [] { return still(round_tree(96, 22)); });
+  book.add("tree_2", [] { return still(dead_tree(80, 23)); });
+  book.add("tree_3", [] { return still(pine_tree(128, 24, 11)); });
+  book.add("tree_4", [] { return still(round_tree(72, 25)); });
+  book.add("bush_0", [] { return still(bush(32, 31, 0)); });
+  book.add("bush_1", [] { return still(bush(32, 32, 1)); });
+  book.add("bush_2", [] { return still(bush(40, 33, 2)); });
+  book.add("rock_0", [] { return still(rock(32, 28, 41, false)); });
+  book.add("rock_1", [] { return still(rock(24, 20, 42, true)); });
+  book.add("rock_2", [] { return still(rock(48, 36, 43, true)); });
+  for (int k = 0; k < 4; ++k) book.add("blood_" + std::to_string(k), [k] { return still(blood(k)); });
 }
 
 }  // namespace tw::content

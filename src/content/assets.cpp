@@ -23,6 +23,23 @@ std::map<std::string, SpriteEntry>& sprite_cache() {
 
 SpriteEntry make_entry(const std::string& name) {
   SpriteEntry e;
+  if (const SpriteArt* shape = night_art_shape(name); shape && !shape->frames.empty()) {
+    // Drawn late: the textures have their size now and their pixels when first drawn.
+    e.fps = shape->fps;
+    e.loop = shape->loop;
+    for (std::size_t i = 0; i < shape->frames.size(); ++i) {
+      const Image& f = shape->frames[i];
+      auto make = [name, i, w = f.w, h = f.h] {
+        const SpriteArt* art = find_night_art(name);
+        if (art && i < art->frames.size() && art->frames[i].w == w && art->frames[i].h == h) return art->frames[i].rgba;
+        log_error("sprite '" + name + "' was drawn unlike its announced shape; drawing it blank");
+        return std::vector<std::uint8_t>{};
+      };
+      auto tex = Texture::deferred(f.w, f.h, make, name + "#" + std::to_string(i));
+      e.frames.push_back(make_sprite(tex, name, {shape->pivot_x, shape->pivot_y}, shape->pixels_per_unit));
+    }
+    return e;
+  }
   const SpriteArt* art = find_art(name);
   if (!art || art->frames.empty()) {
     log_error("sprite '" + name + "' does not exist; drawing a placeholder");

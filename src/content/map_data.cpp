@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/json_tree.hpp"
 #include "platform/core/files.hpp"
 #include "platform/core/text_asset.hpp"
 
@@ -18,7 +19,8 @@ namespace tw::content {
 
 namespace {
 
-using nlohmann::json;
+using nlohmann::json;   // for writing
+using Node = JsonNode;  // for reading
 
 // Positions may sit this far outside the bounds (rounding in the file).
 constexpr float kBoundsSlack = 0.01f;
@@ -28,64 +30,85 @@ constexpr float kMaxRadius = 100.0f;
 
 std::string fmt(double v);
 
+// Where a value sits in the file ("trees[3].pos[0]"), spelt out only when a message needs it:
+// reading a good file builds no text. A path refers to its parent, so it lives no longer.
+class Path {
+ public:
+  Path(const char* text) : text_(text) {}                 // NOLINT(google-explicit-constructor): a literal is a path
+  Path(const std::string& text) : text_(text.c_str()) {}  // NOLINT(google-explicit-constructor)
+  // "where.key", or "key" alone under an empty path.
+  Path key(const char* k) const { return Path(this, k, 0); }
+  // "where[i]".
+  Path index(std::size_t i) const { return Path(this, nullptr, i); }
+  std::string str() const {
+    if (!parent_) return text_;
+    std::string s = parent_->str();
+    if (text_) return s.empty() ? std::string(text_) : s.append(".").append(text_);
+    return s.append("[").append(std::to_string(index_)).append("]");
+  }
+
+ private:
+  Path(const Path* parent, const char* key, std::size_t i) : parent_(parent), text_(key), index_(i) {}
+  const Path* parent_ = nullptr;
+  const char* text_ = nullptr;
+  std::size_t index_ = 0;
+};
+
 // Collects the first problem; every reader returns false once it is set.
 class Reader {
  public:
   Reader(const std::string& origin, std::string& error) : origin_(origin), error_(error) {}
 
-  bool fail(const std::string& where, const std::string& what) {
+  bool fail(const Path& at, const std::string& what) {
+    const std::string where = at.str();
     error_ = origin_ + ": " + (where.empty() ? what : where + ": " + what);
     return false;
   }
 
-  const json* field(const json& obj, const char* key, const std::string& where) {
-    auto it = obj.find(key);
-    if (it == obj.end()) {
-      fail(where, std::string("missing field \"") + key + "\"");
-      return nullptr;
-    }
-    return &*it;
+  const Node* field(const Node& obj, const char* key, const Path& where) {
+    const Node* v = obj.find(key);
+    if (!v) fail(where, std::string("missing field \"") + key + "\"");
+    return v;
   }
 
-  bool number(const json& v, const std::string& where, float& out) {
+  bool number(const Node& v, const Path& where, float& out) {
     if (!v.is_number()) return fail(where, "expected a number, found " + std::string(v.type_name()));
-    double d = v.get<double>();
+    double d = v.number;
     if (!std::isfinite(d) || std::fabs(d) > kMaxCoordinate) return fail(where, "not a finite number in range");
     out = static_cast<float>(d);
     return true;
   }
 
-  bool number_field(const json& obj, const char* key, const std::string& where, float& out) {
-    const json* v = field(obj, key, where);
-    return v && number(*v, where + "." + key, out);
+  bool number_field(const Node& obj, const char* key, const Path& where, float& out) {
+    const Node* v = field(obj, key, where);
+    return v && number(*v, where.key(key), out);
   }
 
-  bool positive_field(const json& obj, const char* key, const std::string& where, float& out, float max) {
+  bool positive_field(const Node& obj, const char* key, const Path& where, float& out, float max) {
     if (!number_field(obj, key, where, out)) return false;
-    if (!(out > 0.0f) || out > max) return fail(where + "." + key, "must be above 0 and at most " + fmt(max));
+    if (!(out > 0.0f) || out > max) return fail(where.key(key), "must be above 0 and at most " + fmt(max));
     return true;
   }
 
-  bool int_field(const json& obj, const char* key, const std::string& where, int lo, int hi, int& out) {
-    const json* v = field(obj, key, where);
+  bool int_field(const Node& obj, const char* key, const Path& where, int lo, int hi, int& out) {
+    const Node* v = field(obj, key, where);
     if (!v) return false;
     if (!v->is_number_integer())
-      return fail(where + "." + key, "expected a whole number, found " + std::string(v->type_name()));
-    long long n = v->get<long long>();
+      return fail(where.key(key), "expected a whole number, found " + std::string(v->type_name()));
+    long long n = v->integer;
     if (n < lo || n > hi)
-      return fail(where + "." + key,
-                  std::to_string(n) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+      return fail(where.key(key), std::to_string(n) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
     out = static_cast<int>(n);
     return true;
   }
 
-  bool point(const json& v, const std::string& where, Vec2& out) {
+  bool point(const Node& v, const Path& where, Vec2& out) {
     if (!v.is_array() || v.size() != 2) return fail(where, "expected a point [x, y]");
-    return number(v[0], where + "[0]", out.x) && number(v[1], where + "[1]", out.y);
+    return number(v[0], where.index(0), out.x) && number(v[1], where.index(1), out.y);
   }
 
   // A point that must lie inside the map's bounds.
-  bool inside(const json& v, const std::string& where, const MapBounds& b, Vec2& out) {
+  bool inside(const Node& v, const Path& where, const MapBounds& b, Vec2& out) {
     if (!point(v, where, out)) return false;
     if (out.x < b.min.x - kBoundsSlack || out.x > b.max.x + kBoundsSlack || out.y < b.min.y - kBoundsSlack ||
         out.y > b.max.y + kBoundsSlack) {
@@ -97,22 +120,22 @@ class Reader {
     return true;
   }
 
-  bool inside_field(const json& obj, const char* key, const std::string& where, const MapBounds& b, Vec2& out) {
-    const json* v = field(obj, key, where);
-    return v && inside(*v, where + "." + key, b, out);
+  bool inside_field(const Node& obj, const char* key, const Path& where, const MapBounds& b, Vec2& out) {
+    const Node* v = field(obj, key, where);
+    return v && inside(*v, where.key(key), b, out);
   }
 
-  const json* array_field(const json& obj, const char* key, const std::string& where) {
-    const json* v = field(obj, key, where);
+  const Node* array_field(const Node& obj, const char* key, const Path& where) {
+    const Node* v = field(obj, key, where);
     if (!v) return nullptr;
     if (!v->is_array()) {
-      fail(where.empty() ? key : where + "." + key, "expected an array, found " + std::string(v->type_name()));
+      fail(where.key(key), "expected an array, found " + std::string(v->type_name()));
       return nullptr;
     }
     return v;
   }
 
-  bool object(const json& v, const std::string& where) {
+  bool object(const Node& v, const Path& where) {
     return v.is_object() || fail(where, "expected an object, found " + std::string(v.type_name()));
   }
 
@@ -130,67 +153,67 @@ std::string fmt(double v) {
 
 std::string at(const std::string& list, std::size_t i) { return list + "[" + std::to_string(i) + "]"; }
 
-bool read_points(Reader& r, const json& obj, const char* key, const std::string& where, const MapBounds& b,
+bool read_points(Reader& r, const Node& obj, const char* key, const Path& where, const MapBounds& b,
                  std::vector<Vec2>& out) {
-  const json* arr = r.array_field(obj, key, where);
+  const Node* arr = r.array_field(obj, key, where);
   if (!arr) return false;
-  std::string name = where + "." + key;
+  const Path name = where.key(key);
   out.clear();
   for (std::size_t i = 0; i < arr->size(); ++i) {
     Vec2 p;
-    if (!r.inside((*arr)[i], at(name, i), b, p)) return false;
+    if (!r.inside((*arr)[i], name.index(i), b, p)) return false;
     out.push_back(p);
   }
   return true;
 }
 
 // A list of {name, pos}; names are checked for uniqueness across the whole map by the caller.
-bool read_named(Reader& r, const json& obj, const char* key, const std::string& where, const MapBounds& b,
+bool read_named(Reader& r, const Node& obj, const char* key, const Path& where, const MapBounds& b,
                 std::vector<MapPoint>& out) {
-  const json* arr = r.array_field(obj, key, where);
+  const Node* arr = r.array_field(obj, key, where);
   if (!arr) return false;
-  std::string list = where.empty() ? key : where + "." + key;
+  const Path list = where.key(key);
   out.clear();
   for (std::size_t i = 0; i < arr->size(); ++i) {
-    const json& e = (*arr)[i];
-    std::string w = at(list, i);
+    const Node& e = (*arr)[i];
+    const Path w = list.index(i);
     if (!r.object(e, w)) return false;
-    const json* name = r.field(e, "name", w);
+    const Node* name = r.field(e, "name", w);
     if (!name) return false;
-    if (!name->is_string()) return r.fail(w + ".name", "expected a string");
+    if (!name->is_string()) return r.fail(w.key("name"), "expected a string");
     MapPoint p;
-    p.name = name->get<std::string>();
-    if (p.name.empty()) return r.fail(w + ".name", "empty name");
+    p.name = name->text;
+    if (p.name.empty()) return r.fail(w.key("name"), "empty name");
     if (!r.inside_field(e, "pos", w, b, p.pos)) return false;
     out.push_back(std::move(p));
   }
   return true;
 }
 
-bool at_least(Reader& r, const std::string& where, std::size_t have, int need, const char* what) {
+bool at_least(Reader& r, const char* where, std::size_t have, int need, const char* what) {
   if (have >= static_cast<std::size_t>(need)) return true;
   return r.fail(where, std::to_string(have) + " " + what + ", at least " + std::to_string(need) + " needed");
 }
 
-bool parse_map(const json& root, Reader& r, ForestMap& m) {
+bool parse_map(const Node& root, Reader& r, ForestMap& m) {
   if (!r.object(root, "top level")) return false;
 
   int version = 0;
   if (!r.int_field(root, "version", "top level", 1, 1, version)) return false;
   m.version = version;
-  if (const json* seed = r.field(root, "seed", "top level"); !seed) {
+  if (const Node* seed = r.field(root, "seed", "top level"); !seed) {
     return false;
   } else if (!seed->is_number_integer()) {
     return r.fail("seed", "expected a whole number");
   } else {
-    m.seed = seed->get<long long>();
+    m.seed = seed->integer;
   }
 
-  const json* bounds = r.field(root, "bounds", "top level");
+  const Node* bounds = r.field(root, "bounds", "top level");
   if (!bounds || !r.object(*bounds, "bounds")) return false;
   {
-    const json* mn = r.field(*bounds, "min", "bounds");
-    const json* mx = mn ? r.field(*bounds, "max", "bounds") : nullptr;
+    const Node* mn = r.field(*bounds, "min", "bounds");
+    const Node* mx = mn ? r.field(*bounds, "max", "bounds") : nullptr;
     if (!mx || !r.point(*mn, "bounds.min", m.bounds.min) || !r.point(*mx, "bounds.max", m.bounds.max)) return false;
     if (!(m.bounds.min.x < m.bounds.max.x && m.bounds.min.y < m.bounds.max.y))
       return r.fail("bounds", "min must be below max on both axes");
@@ -199,11 +222,12 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
   }
   const MapBounds& b = m.bounds;
 
-  const json* trees = r.array_field(root, "trees", "");
+  const Node* trees = r.array_field(root, "trees", "");
   if (!trees) return false;
   for (std::size_t i = 0; i < trees->size(); ++i) {
-    const json& e = (*trees)[i];
-    std::string w = at("trees", i);
+    const Node& e = (*trees)[i];
+    const Path list = "trees";
+    const Path w = list.index(i);
     MapTree t;
     if (!r.object(e, w) || !r.inside_field(e, "pos", w, b, t.pos) ||
         !r.int_field(e, "kind", w, 0, kTreeKinds - 1, t.kind) ||
@@ -213,11 +237,12 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
     m.trees.push_back(t);
   }
 
-  const json* bushes = r.array_field(root, "bushes", "");
+  const Node* bushes = r.array_field(root, "bushes", "");
   if (!bushes) return false;
   for (std::size_t i = 0; i < bushes->size(); ++i) {
-    const json& e = (*bushes)[i];
-    std::string w = at("bushes", i);
+    const Node& e = (*bushes)[i];
+    const Path list = "bushes";
+    const Path w = list.index(i);
     MapBush t;
     if (!r.object(e, w) || !r.inside_field(e, "pos", w, b, t.pos) ||
         !r.int_field(e, "kind", w, 0, kBushKinds - 1, t.kind) || !r.positive_field(e, "scale", w, t.scale, kMaxRadius))
@@ -225,11 +250,12 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
     m.bushes.push_back(t);
   }
 
-  const json* rocks = r.array_field(root, "rocks", "");
+  const Node* rocks = r.array_field(root, "rocks", "");
   if (!rocks) return false;
   for (std::size_t i = 0; i < rocks->size(); ++i) {
-    const json& e = (*rocks)[i];
-    std::string w = at("rocks", i);
+    const Node& e = (*rocks)[i];
+    const Path list = "rocks";
+    const Path w = list.index(i);
     MapRock t;
     if (!r.object(e, w) || !r.inside_field(e, "pos", w, b, t.pos) ||
         !r.int_field(e, "kind", w, 0, kRockKinds - 1, t.kind) ||
@@ -238,36 +264,38 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
     m.rocks.push_back(t);
   }
 
-  const json* clearings = r.array_field(root, "clearings", "");
+  const Node* clearings = r.array_field(root, "clearings", "");
   if (!clearings) return false;
   for (std::size_t i = 0; i < clearings->size(); ++i) {
-    const json& e = (*clearings)[i];
-    std::string w = at("clearings", i);
+    const Node& e = (*clearings)[i];
+    const Path list = "clearings";
+    const Path w = list.index(i);
     MapClearing c;
     if (!r.object(e, w) || !r.inside_field(e, "centre", w, b, c.centre) ||
         !r.positive_field(e, "radius", w, c.radius, kMaxRadius))
       return false;
-    const json* name = r.field(e, "name", w);
+    const Node* name = r.field(e, "name", w);
     if (!name) return false;
-    if (!name->is_string()) return r.fail(w + ".name", "expected a string");
-    c.name = name->get<std::string>();
+    if (!name->is_string()) return r.fail(w.key("name"), "expected a string");
+    c.name = name->text;
     m.clearings.push_back(std::move(c));
   }
 
-  const json* trails = r.array_field(root, "trails", "");
+  const Node* trails = r.array_field(root, "trails", "");
   if (!trails) return false;
   for (std::size_t i = 0; i < trails->size(); ++i) {
-    const json& e = (*trails)[i];
-    std::string w = at("trails", i);
+    const Node& e = (*trails)[i];
+    const Path list = "trails";
+    const Path w = list.index(i);
     MapTrail t;
     if (!r.object(e, w) || !r.positive_field(e, "width", w, t.width, kMaxRadius) ||
         !read_points(r, e, "points", w, b, t.points))
       return false;
-    if (t.points.size() < 2) return r.fail(w + ".points", "a trail needs at least 2 points");
+    if (t.points.size() < 2) return r.fail(w.key("points"), "a trail needs at least 2 points");
     m.trails.push_back(std::move(t));
   }
 
-  const json* markers = r.field(root, "markers", "top level");
+  const Node* markers = r.field(root, "markers", "top level");
   if (!markers || !r.object(*markers, "markers")) return false;
   if (!read_named(r, *markers, "totems", "markers", b, m.markers.totems) ||
       !read_named(r, *markers, "spiders", "markers", b, m.markers.spiders) ||
@@ -300,38 +328,40 @@ bool parse_map(const json& root, Reader& r, ForestMap& m) {
           return r.fail(at("spawnPoints", i) + ".name", "\"" + key + "\" is already a preference key of the game");
   }
 
-  const json* paths = r.array_field(root, "giantPaths", "");
+  const Node* paths = r.array_field(root, "giantPaths", "");
   if (!paths) return false;
   if (paths->size() != static_cast<std::size_t>(kGiantPathCount))
     return r.fail("giantPaths", std::to_string(paths->size()) + " paths, expected " + std::to_string(kGiantPathCount));
   for (std::size_t i = 0; i < paths->size(); ++i) {
-    const json& e = (*paths)[i];
-    std::string w = at("giantPaths", i);
+    const Node& e = (*paths)[i];
+    const Path list = "giantPaths";
+    const Path w = list.index(i);
     GiantPath p;
     if (!r.object(e, w) || !read_points(r, e, "waypoints", w, b, p.waypoints) ||
         !read_points(r, e, "controlPoints", w, b, p.control_points))
       return false;
     const std::size_t n = p.control_points.size();
-    if (n % 3 != 0) return r.fail(w + ".controlPoints", std::to_string(n) + " points is not 3 per segment");
+    if (n % 3 != 0) return r.fail(w.key("controlPoints"), std::to_string(n) + " points is not 3 per segment");
     if (n / 3 < static_cast<std::size_t>(kMinGiantPathSegments))
-      return r.fail(w + ".controlPoints",
+      return r.fail(w.key("controlPoints"),
                     std::to_string(n / 3) + " segments, at least " + std::to_string(kMinGiantPathSegments) + " needed");
     if (p.waypoints.size() != n / 3)
-      return r.fail(w + ".waypoints",
+      return r.fail(w.key("waypoints"),
                     std::to_string(p.waypoints.size()) + " waypoints for " + std::to_string(n / 3) + " segments");
     for (std::size_t k = 0; k < p.waypoints.size(); ++k)
       if (Vec2::distance(p.waypoints[k], p.control_points[3 * k]) > 0.01f)
-        return r.fail(at(w + ".waypoints", k), "is not the anchor controlPoints[" + std::to_string(3 * k) + "]");
+        return r.fail(w.key("waypoints").index(k), "is not the anchor controlPoints[" + std::to_string(3 * k) + "]");
     m.giant_paths.push_back(std::move(p));
   }
 
   // Lights are optional.
-  if (root.contains("lights")) {
-    const json* lights = r.array_field(root, "lights", "");
+  if (root.find("lights")) {
+    const Node* lights = r.array_field(root, "lights", "");
     if (!lights) return false;
     for (std::size_t i = 0; i < lights->size(); ++i) {
-      const json& e = (*lights)[i];
-      std::string w = at("lights", i);
+      const Node& e = (*lights)[i];
+      const Path list = "lights";
+      const Path w = list.index(i);
       MapLight l;
       if (!r.object(e, w) || !r.inside_field(e, "pos", w, b, l.pos) ||
           !r.positive_field(e, "radius", w, l.radius, kMaxRadius) ||
@@ -411,20 +441,15 @@ const std::vector<std::string>& reserved_store_keys() {
 }
 
 bool parse_forest_map(const std::string& text, const std::string& origin, ForestMap& out, std::string& error) {
-  json root = json::parse(text, nullptr, false);
-  if (root.is_discarded()) {
+  JsonDocument doc;
+  if (!doc.parse(text)) {
     error = origin + ": not valid JSON";
     return false;
   }
+  const Node& root = doc.root();
   Reader r(origin, error);
   ForestMap m;
-  // The checks above test every type before reading it; this only guards against a slip.
-  try {
-    if (!parse_map(root, r, m)) return false;
-  } catch (const json::exception& e) {
-    error = origin + ": " + e.what();
-    return false;
-  }
+  if (!parse_map(root, r, m)) return false;
   out = std::move(m);
   return true;
 }

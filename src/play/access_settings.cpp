@@ -54,6 +54,7 @@ void AccessSettings::Read(const json& root, AccessSettings& out, std::string& ba
   read_bool(a, "captions", out.captions, bad);
   read_range(a, "exposure", kMinExposure, kMaxExposure, out.exposure, bad);
   read_bool(a, "contentNoteOff", out.contentNoteOff, bad);
+  read_bool(a, "brightnessSet", out.brightnessSet, bad);
   auto js = a.find("jumpScare");
   if (js != a.end()) {
     bool found = false;
@@ -75,6 +76,7 @@ void AccessSettings::Write(json& root) const {
   a["captions"] = captions;
   a["exposure"] = hundredths(exposure);
   a["contentNoteOff"] = contentNoteOff;
+  a["brightnessSet"] = brightnessSet;
   root["access"] = std::move(a);
 }
 

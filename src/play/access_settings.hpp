@@ -3,7 +3,7 @@
 // settings under "access". None of them changes what the game does, only how it is shown:
 //
 //   "access": {"reduceFlashing": false, "shakeStrength": 1, "jumpScare": "Full",
-//              "captions": false, "exposure": 1, "contentNoteOff": false}
+//              "captions": false, "exposure": 1, "contentNoteOff": false, "brightnessSet": false}
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -20,6 +20,9 @@ struct AccessSettings {
   // The light map's exposure (the brightness setting); kMinExposure..kMaxExposure.
   float exposure = 1;
   bool contentNoteOff = false;  // the content note before a new game is skipped for good
+  // The brightness screen was passed once: until then the menu shows it first. A settings file
+  // without it (a first start, or one from before the screen) shows it once.
+  bool brightnessSet = false;
 
   static constexpr float kMinExposure = 0.5f;
   static constexpr float kMaxExposure = 2.5f;

@@ -6,6 +6,7 @@
 #include "platform/core/input.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/time.hpp"
+#include "play/brightness_screen.hpp"
 #include "play/focus_column.hpp"
 
 namespace {
@@ -93,6 +94,7 @@ void SettingRow::Adjust(int by) {
     case SettingKind::Captions: v.access.captions = !v.access.captions; break;
     case SettingKind::Brightness: v.access.exposure = StepExposure(v.access.exposure, by); break;
     case SettingKind::ContentNote: v.access.contentNoteOff = !v.access.contentNoteOff; break;
+    case SettingKind::BrightnessCheck:
     case SettingKind::Accessibility:
     case SettingKind::Control:
     case SettingKind::Back: return;
@@ -128,6 +130,7 @@ std::string SettingRow::Caption() const {
     case SettingKind::Brightness: return "Brightness   < " + percent(v.access.exposure) + " >";
     case SettingKind::ContentNote:
       return std::string("Content note before a new game: ") + (v.access.contentNoteOff ? "Off" : "On");
+    case SettingKind::BrightnessCheck: return "Brightness screen...";
     case SettingKind::Accessibility: return "Accessibility...";
     case SettingKind::Control: {
       const auto i = static_cast<std::size_t>(action);
@@ -140,9 +143,10 @@ std::string SettingRow::Caption() const {
 }
 
 void SettingRow::fields(tw::Fields& f) {
-  f.add("kind", kind,
-        {"MusicVolume", "EffectsVolume", "VoiceVolume", "Fullscreen", "PixelPerfect", "Vsync", "TextSpeed", "TextSize",
-         "SprintMode", "DeveloperShortcuts", "Control", "Back"});
+  f.add("kind", kind, {"MusicVolume",    "EffectsVolume",   "VoiceVolume",   "Fullscreen", "PixelPerfect",
+                       "Vsync",          "TextSpeed",       "TextSize",      "SprintMode", "DeveloperShortcuts",
+                       "ReduceFlashing", "ShakeStrength",   "JumpScares",    "Captions",   "Brightness",
+                       "ContentNote",    "BrightnessCheck", "Accessibility", "Control",    "Back"});
   f.add("action", action,
         {"WalkUp", "WalkDown", "WalkLeft", "WalkRight", "Attack", "Eye", "Sprint", "Accept", "Pause"});
   f.add("label", label);
@@ -160,6 +164,10 @@ void SettingsScreen::Press(SettingRow& row) {
   }
   if (row.kind == SettingKind::Accessibility) {
     OpenPage();
+    return;
+  }
+  if (row.kind == SettingKind::BrightnessCheck) {
+    OpenBrightness();
     return;
   }
   if (row.kind != SettingKind::Control) {
@@ -195,8 +203,21 @@ void SettingsScreen::ClosePage() {
   tookFrame_ = tw::time().frame_count();
 }
 
+void SettingsScreen::OpenBrightness() {
+  if (!brightness) return;
+  if (column) column->frozen = true;
+  tookFrame_ = tw::time().frame_count();
+  tw::Ref<SettingsScreen> self = this;
+  brightness->Open([self] {
+    // The column comes back in the next frame: the key that closed the screen is not for it.
+    if (self) self->tookFrame_ = tw::time().frame_count();
+    if (self) self->Refresh();
+  });
+}
+
 bool SettingsScreen::TookKeys() const {
   if (page && page->game_object().active_self()) return true;
+  if (brightness && brightness->shown()) return true;
   return listening >= 0 || tookFrame_ == tw::time().frame_count();
 }
 
@@ -232,6 +253,13 @@ void SettingsScreen::Refresh() {
 void SettingsScreen::update() {
   const tw::Input& in = tw::input();
   const std::uint64_t frame = tw::time().frame_count();
+  if (brightness) {
+    if (brightness->shown() || frame == tookFrame_) {
+      if (column) column->frozen = true;
+      return;
+    }
+    if (column && listening < 0) column->frozen = false;
+  }
   if (page) {
     const bool open = page->game_object().active_self();
     if (open || page->TookKeys() || frame == tookFrame_) {
@@ -285,5 +313,6 @@ void SettingsScreen::fields(tw::Fields& f) {
   f.add("shortcutList", shortcutList);
   f.add("listening", listening);
   f.add("page", page);
+  f.add("brightness", brightness);
   f.op("Back", [this] { Back(); });
 }

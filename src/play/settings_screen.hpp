@@ -12,6 +12,7 @@
 #include "platform/render/ui.hpp"
 #include "play/game_settings.hpp"
 
+class BrightnessScreen;
 class FocusColumn;
 
 // The brightness setting's next value, a tenth up or down (by +1 or -1), kept in its range.
@@ -46,7 +47,8 @@ enum class SettingKind {
   Captions,
   Brightness,
   ContentNote,
-  Accessibility,  // opens the accessibility page
+  BrightnessCheck,  // opens the brightness screen
+  Accessibility,    // opens the accessibility page
   Control,
   Back
 };
@@ -74,11 +76,14 @@ class SettingsScreen : public tw::Component {
   // The accessibility page: a screen of its own over this one, opened by its row. While it is
   // open this screen leaves the keys to it; its Back comes back here.
   tw::Ref<SettingsScreen> page;
+  // The brightness screen, opened by its row; it keeps the keys while it is shown.
+  tw::Ref<BrightnessScreen> brightness;
 
   void Press(SettingRow& row);
   void Back();
   void OpenPage();
   void ClosePage();
+  void OpenBrightness();
   void add_back_listener(std::function<void()> fn) { onBack_.push_back(std::move(fn)); }
   // Keys were taken by this screen in this frame (or are being waited for): others leave them.
   bool TookKeys() const;

@@ -21,6 +21,7 @@
 //   Giant1, Giant2       `Golem`, Rigidbody2D, SpriteRenderer, Animator, walking loop,
 //                        DistanceVolume
 //     Cone               trigger polygon + `collisionDetection` + the cone Light2D
+//       ConeGlow         the cone drawn over the light map (additive), seen at any brightness
 //     GiantGlow          a dim light on the body
 //   GameplayManager      `GameplayManager`, `AdManager` (the ad hook; no ad is ever shown)
 //   DogSpawner           `DogSpawner`; dogs are placed under it
@@ -63,6 +64,7 @@
 #include "play/gameplay_manager.hpp"
 #include "play/movement.hpp"
 #include "play/night_controls.hpp"
+#include "play/night_look.hpp"
 #include "play/pause_menu.hpp"
 #include "play/sprint.hpp"
 #include "scenes/forest_builder.hpp"
@@ -93,9 +95,6 @@ constexpr float kOrthoSize = 7.0f;
 // would leave the player off screen.
 constexpr float kCameraDampTime = 0.3f;
 
-// Darkness: the ambient is barely there; the torch and a few pools of light do the seeing.
-constexpr float kAmbient = 0.5f;
-const Color kAmbientColor{0.62f, 0.7f, 1.0f, 1};
 constexpr float kTorchRange = 10.0f;    // units
 constexpr float kTorchOuterAngle = 62;  // degrees
 constexpr float kTorchInnerAngle = 34;
@@ -134,6 +133,8 @@ constexpr float kConeLength = 6.5f;
 constexpr float kConeHalfAngle = 27;  // degrees
 constexpr float kConeIntensity = 0.9f;
 const Color kConeColor{1.0f, 0.92f, 0.62f, 1};
+// Its glow over the light map keeps it 3 : 1 above the ground beside it at the brightest setting.
+constexpr float kConeGlow = 0.4f;
 constexpr float kGiantJump = 0.05f;  // the lunge: impulse = this x distance^2
 constexpr float kGiantHearRange = 32;
 constexpr float kGiantVolume = 0.8f;
@@ -189,8 +190,8 @@ void build_light_and_camera(Night& n) {
   tw::GameObject& global = n.s.create_object("GlobalLight");
   auto& ambient = global.add_component<tw::Light2D>();
   ambient.light_type = tw::LightType::Global;
-  ambient.intensity = kAmbient;
-  ambient.color = kAmbientColor;
+  ambient.intensity = night_look::kAmbient;  // shared with the brightness screen
+  ambient.color = night_look::kAmbientColor;
 
   tw::GameObject& cam = n.s.create_object("Camera2D");
   cam.transform().set_position({0, 0, -10});
@@ -205,8 +206,8 @@ void build_light_and_camera(Night& n) {
   post.vignette_intensity = 0.55f;
   post.vignette_smoothness = 0.45f;
   post.grain_intensity = 0.18f;
-  post.grading_tint = Color{0.82f, 0.88f, 1.05f, 1};
-  post.grading_saturation = 0.7f;
+  post.grading_tint = night_look::kGradingTint;
+  post.grading_saturation = night_look::kGradingSaturation;
   kit::audio(cam, "wind_loop", true, 0.35f, true);
   n.camera = &cam;
 }
@@ -284,6 +285,7 @@ void build_night(tw::Scene& s, const tw::content::ForestMap& map) {
                  .coneHalfAngle = kConeHalfAngle,
                  .coneIntensity = kConeIntensity,
                  .coneColor = kConeColor,
+                 .coneGlow = kConeGlow,
                  .splatter = &splatter,
                  .listener = n.player};
   giant.name = "Giant1";

@@ -59,6 +59,21 @@ Golem& build_giant_actor(tw::Scene& s, const GiantDef& def) {
   l.falloff_intensity = 0.35f;
   golem.detectionLight = &l;
   golem.detectionCollider = &poly;
+  if (def.coneGlow > 0) {
+    // Apex at the sprite's foot, drawn along the cone's up: it turns with the cone.
+    tw::GameObject& glowGo = s.create_object("ConeGlow", &cone);
+    const tw::SpriteRef art = tw::content::sprite("giant_cone");
+    const float k = def.coneLength / art->size_units().y;
+    glowGo.transform().set_local_scale({k, k, 1});
+    auto& sr = glowGo.add_component<tw::SpriteRenderer>();
+    sr.sprite = art;
+    sr.sorting_layer = "Default";
+    sr.color = tw::Color{def.coneColor.r, def.coneColor.g, def.coneColor.b, def.coneGlow};
+    auto additive = std::make_shared<tw::Material>();
+    additive->effect = tw::MaterialEffect::Additive;
+    additive->name = "ConeGlow";
+    sr.material = additive;
+  }
 
   tw::GameObject& glow = s.create_object("GiantGlow", &g);
   glow.transform().set_local_position({0, 1.5f, 0});

@@ -21,6 +21,9 @@ struct GiantDef {
   float coneHalfAngle = 0;      // degrees
   float coneIntensity = 0;
   tw::Color coneColor{1, 1, 1, 1};
+  // The cone's glow drawn over the light map (0..1): the cone reads at any brightness setting,
+  // where the light alone drowns in an ambient turned up to the light map's top.
+  float coneGlow = 0;
   tw::GameObject* splatter = nullptr;  // the blood template of a stomp
   tw::GameObject* listener = nullptr;  // whose distance the steps' volume follows (the player)
 };

@@ -22,7 +22,9 @@
 //                   OptionsKeys (O, F, G, Escape), the toggles' looks
 //   ContentNoteCanvas, ContentNote   the content note a new game passes (Begin, Begin and skip
 //                   for good, Back); hidden until New game is pressed
-//   SettingsCanvas  over the rest: the hidden settings screen
+//   SettingsCanvas  over the rest: the hidden settings screen, and the brightness screen
+//                   (BrightnessScreen), shown first at the first start: until it is done the
+//                   menu's keys and the options keys wait
 #include "scenes/menu_scene.hpp"
 
 #include <memory>
@@ -30,12 +32,14 @@
 
 #include "common/scene_names.hpp"
 #include "content/assets.hpp"
+#include "home/options.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/ui.hpp"
+#include "play/brightness_screen.hpp"
 #include "play/content_note.hpp"
 #include "play/focus_column.hpp"
 #include "play/load_game.hpp"
@@ -286,6 +290,20 @@ void build_menu(tw::Scene& s) {
     if (screen) screen->game_object().set_active(false);
     if (leaving) leaving->set_enabled(true);
   });
+  // The first start: the brightness is set before anything else.
+  BrightnessScreen* brightness = screen->page ? screen->page->brightness.get() : nullptr;
+  if (brightness && BrightnessScreen::Wanted()) {
+    tw::GameObject* manager = s.find("OptionsManager");
+    tw::Ref<OptionsKeys> optionKeys = manager ? manager->get_component<OptionsKeys>() : nullptr;
+    controls.set_enabled(false);
+    if (optionKeys) optionKeys->set_enabled(false);
+    brightness->Open(
+        [leaving, optionKeys] {
+          if (leaving) leaving->set_enabled(true);
+          if (optionKeys) optionKeys->set_enabled(true);
+        },
+        false);
+  }
   if (quit)
     quit->add_listener([leaving] {
       if (!leaving || !leaving->Leave()) return;

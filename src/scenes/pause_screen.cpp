@@ -1,16 +1,22 @@
-// The pause screen and the settings screen.
+// The pause screen, the settings screen and the brightness screen.
 //
 //   PauseCanvas          canvas over the HUD (sorting order 40)
 //     PauseButton        top right under the options gear, 84 px (10 mm on a 6-inch phone; TouchSizer
 //                        keeps it 9 mm): pauses
 //     PausePanel         hidden: a dark veil, "Paused", Resume / Settings / QuitToMenu, the focus
-//     SettingsPanel      hidden: the settings screen (build_settings_panel)
+//     SettingsPanel      hidden: the settings screen (build_settings_panel), with AccessPanel
+//                        (the accessibility page) inside it
+//     BrightnessScreen   hidden: BrightnessGround (the darkest ground; SymbolPost, SymbolArms,
+//                        SymbolHead), BrightnessValue, BrightnessTrack (BrightnessKnob),
+//                        BrightnessDone; opened by the page's "Brightness screen..." row
 //   Pause                PauseMenu
 #include "scenes/pause_screen.hpp"
 
 #include <string>
 
 #include "content/assets.hpp"
+#include "content/night_ground.hpp"
+#include "play/brightness_screen.hpp"
 #include "play/focus_column.hpp"
 #include "play/movement.hpp"
 #include "play/pause_menu.hpp"
@@ -73,6 +79,68 @@ tw::Button& button(tw::Scene& s, tw::GameObject& parent, const char* name, const
   auto& b = go.add_component<tw::Button>();
   text(s, go, caption, font);
   return b;
+}
+
+// The brightness screen: the darkest ground with its symbol in the middle, the slider under it.
+BrightnessScreen& build_brightness_screen(tw::Scene& s, tw::GameObject& canvas) {
+  tw::GameObject& go = veil(s, canvas, "BrightnessScreen");
+  go.get_component<tw::Image>()->color = tw::Color{0, 0, 0, 1};  // nothing but the patch lights the eye
+  auto& screen = go.add_component<BrightnessScreen>();
+  screen.groundSprite = tw::content::ground_sprite();
+
+  tw::GameObject& title = s.create_object("Title", &go);
+  place(title, {0.5f, 1}, {0, -44}, {900, 50});
+  text(s, title, "Brightness", 40);
+  tw::GameObject& how = s.create_object("Instructions", &go);
+  place(how, {0.5f, 1}, {0, -104}, {1000, 60});
+  text(s, how, "Move the slider until the sign in the square is only just visible, then press Done.", 22);
+
+  tw::GameObject& patch = s.create_object("BrightnessGround", &go);
+  place(patch, {0.5f, 0.5f}, {0, 70}, {300, 300});
+  auto& ground = patch.add_component<tw::Image>();
+  ground.raycast_target = false;
+  screen.ground = &ground;
+  // The sign: a post with arms and a head, like a totem.
+  const struct {
+    const char* name;
+    tw::Vec2 at, size;
+  } parts[] = {
+      {"SymbolPost", {0, -28}, {44, 170}}, {"SymbolArms", {0, 26}, {150, 30}}, {"SymbolHead", {0, 86}, {76, 60}}};
+  for (const auto& p : parts) {
+    tw::GameObject& part = s.create_object(p.name, &patch);
+    place(part, {0.5f, 0.5f}, p.at, p.size);
+    auto& img = part.add_component<tw::Image>();
+    img.raycast_target = false;
+    screen.symbol.emplace_back(&img);
+  }
+
+  tw::GameObject& value = s.create_object("BrightnessValue", &go);
+  place(value, {0.5f, 0.5f}, {0, -118}, {600, 36});
+  screen.valueLabel = &text(s, value, "", 26);
+  // The track: 76 px high, a touch target of 9 mm on a 6-inch phone.
+  tw::GameObject& track = s.create_object("BrightnessTrack", &go);
+  place(track, {0.5f, 0.5f}, {0, -180}, {640, 76});
+  auto& bar = track.add_component<tw::Image>();
+  bar.sprite = tw::content::sprite("bar_frame");
+  track.add_component<tw::Button>();
+  screen.track = &track;
+  tw::GameObject& knob = s.create_object("BrightnessKnob", &track);
+  place(knob, {0.5f, 0.5f}, {0, 0}, {26, 64});
+  auto& k = knob.add_component<tw::Image>();
+  k.color = kCaption;
+  k.raycast_target = false;
+  screen.knob = &knob;
+
+  tw::Button& done = button(s, go, "BrightnessDone", "Done", {0.5f, 0.5f}, {0, -272}, {300, 80}, 30);
+  tw::Ref<BrightnessScreen> ref = &screen;
+  done.add_listener([ref] {
+    if (ref) ref->Done();
+  });
+  tw::GameObject& hint = s.create_object("Hint", &go);
+  place(hint, {0.5f, 0}, {0, 40}, {1100, 30});
+  text(s, hint, "Left / Right or drag the slider, Enter when done", 18);
+  go.set_active(false);
+  return screen;
 }
 
 }  // namespace
@@ -140,14 +208,14 @@ SettingsScreen& build_settings_panel(tw::Scene& s, tw::GameObject& canvas) {
   pageScreen.column = &pageColumn;
   pageColumn.focusFrame = &pageFrame;
   tw::Ref<SettingsScreen> pageRef = &pageScreen;
-  const SettingKind access[] = {
-      SettingKind::ReduceFlashing, SettingKind::ShakeStrength, SettingKind::JumpScares, SettingKind::Captions,
-      SettingKind::Brightness,     SettingKind::ContentNote,   SettingKind::Back};
+  const SettingKind access[] = {SettingKind::ReduceFlashing, SettingKind::ShakeStrength, SettingKind::JumpScares,
+                                SettingKind::Captions,       SettingKind::Brightness,    SettingKind::BrightnessCheck,
+                                SettingKind::ContentNote,    SettingKind::Back};
   i = 0;
   for (SettingKind k : access) {
     std::string name = "Access" + std::to_string(i);
     tw::Button& b =
-        button(s, page, name.c_str(), "", {0.5f, 0.5f}, {0, 250 - 72 * static_cast<float>(i)}, {520, 64}, 24);
+        button(s, page, name.c_str(), "", {0.5f, 0.5f}, {0, 262 - 68 * static_cast<float>(i)}, {520, 62}, 24);
     auto& r = b.game_object().add_component<SettingRow>();
     r.kind = k;
     r.label = b.game_object().child(0)->get_component<tw::Text>();
@@ -166,6 +234,8 @@ SettingsScreen& build_settings_panel(tw::Scene& s, tw::GameObject& canvas) {
     if (ref) ref->ClosePage();
   });
   page.set_active(false);
+  // Over the panel and the page (made after them), and shown alone at the first start.
+  pageScreen.brightness = &build_brightness_screen(s, canvas);
 
   panel.set_active(false);
   return screen;

@@ -8,6 +8,7 @@ class PauseMenu;
 class movement;
 
 // The settings screen under `canvas`, hidden; its Back row and Escape run its back listeners.
+// The brightness screen is made under `canvas` too, after it (`page->brightness`).
 SettingsScreen& build_settings_panel(tw::Scene& s, tw::GameObject& canvas);
 
 // "PauseCanvas" over the night's HUD: the pause button in the top right corner, the pause

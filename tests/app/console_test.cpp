@@ -16,6 +16,8 @@
 #include "platform/core/prefs.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render_components.hpp"
+#include "platform/render/renderer.hpp"
+#include "play/game_settings.hpp"
 #include "scenes/test_scenes.hpp"
 
 using namespace tw;
@@ -108,6 +110,8 @@ TEST_F(ConsoleFixture, BadLinesAreExitTwoNamingTheLineAndNothingRuns) {
       {"load ConsoleTest with Probe ConsoleProbe count", "with OBJECT COMPONENT FIELD VALUE"},
       {"load ConsoleTest and Probe ConsoleProbe count 1", "expected 'with'"},
       {"pref reload now", "expected: pref reload"},
+      {"settings", "expected: settings reset"},
+      {"settings forget", "unknown settings command 'forget'"},
   };
   for (const auto& c : cases) {
     std::string script = std::string("call Probe ConsoleProbe Bump\nframes 1\n") + c.line + "\n";
@@ -265,6 +269,23 @@ TEST_F(ConsoleFixture, PreferenceCommandsGoToTheGlobalStoreWithTheirTypes) {
   Outcome c = run("pref clear\nexpect-pref Level != missing\n");
   EXPECT_EQ(c.code, 1);
   EXPECT_EQ(store.size(), 0u);
+}
+
+// A script's run begins from a first start whatever the runs before it left in the settings.
+TEST_F(ConsoleFixture, SettingsResetGoesBackToTheDefaultsAndAppliesThem) {
+  SettingsStore kept;  // in memory
+  set_settings(&kept);
+  kept.values().access.brightnessSet = true;
+  kept.values().access.exposure = 2;
+  kept.values().textSpeed = TextSpeed::Fast;
+  kept.values().access.Apply();
+  Outcome r = run("settings reset\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_FALSE(kept.values().access.brightnessSet);
+  EXPECT_FLOAT_EQ(kept.values().access.exposure, 1);
+  EXPECT_EQ(kept.values().textSpeed, TextSpeed::Normal);
+  EXPECT_FLOAT_EQ(light_exposure(), 1) << "applied";
+  set_settings(nullptr);
 }
 
 TEST_F(ConsoleFixture, ScreenshotGoesThroughTheHostAndFailsWithoutOne) {

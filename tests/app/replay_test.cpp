@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,6 +78,12 @@ TEST_F(Replay, ARecordedRunReplaysToTheSameState) {
                   out),
               0);
     recorded = app::replay_state(engine);
+  }
+  {
+    // A first start: the recording says the brightness screen came first, so its replay meets it too.
+    std::ifstream f(rec);
+    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\nfirst-start\n"), std::string::npos);
   }
   {
     Engine engine;

@@ -12,6 +12,7 @@
 #include "platform/core/prefs.hpp"
 #include "platform/core/random.hpp"
 #include "platform/core/scene.hpp"
+#include "play/game_settings.hpp"
 #include "play/movement.hpp"
 #include "scenes/registry.hpp"
 
@@ -43,18 +44,21 @@ struct StoreWatch : EngineService {
 
 struct WholeGame : ::testing::Test {
   Engine engine;
-  Prefs store;  // in memory
+  Prefs store;               // in memory
+  SettingsStore firstStart;  // in memory, never set: the menu opens on the brightness screen
   StoreWatch watch;
   void SetUp() override {
     log_set_echo(false);
     log_clear();
     set_prefs(&store);
+    set_settings(&firstStart);
     register_all_scenes(engine);
     engine.add_service(&watch);
   }
   void TearDown() override {
     engine.remove_service(&watch);
     tw::time().set_time_scale(1);
+    set_settings(nullptr);
     set_prefs(nullptr);
   }
   void play(app::Autoplayer& ap, double game_seconds) {
@@ -90,6 +94,7 @@ TEST_F(WholeGame, FromTheMenuToTheTitlesAndBack) {
   EXPECT_EQ(r.nights_won, 4);
   EXPECT_EQ(r.deaths, 0) << "this seed plays clean; a death would change the scenes below";
   EXPECT_EQ(r.night, 4);
+  EXPECT_TRUE(firstStart.values().access.brightnessSet) << "the first start's brightness screen was passed";
 
   // Level, Souls and DogsKilled as each scene comes in: a new game is night 1 with no souls;
   // each night's end raises the night (but not after night 3: the knife does); each reward

@@ -9,11 +9,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include "content/assets.hpp"
 #include "content/pixel_format.hpp"
 #include "platform/core/log.hpp"
 
@@ -73,26 +75,50 @@ bool saturated_red(const Image& img, int x, int y) {
 
 }  // namespace
 
-// A sprite is looked up group by group and the first group that has it wins, where the whole
-// set lets the later one win: so no two groups may draw the same name, and the groups together
-// are the whole set.
-TEST(Art, GroupsShareNoNameAndMakeTheWholeSet) {
-  std::map<std::string, int> seen;
-  std::size_t total = 0;
-  auto groups = generate_night_art_groups();
-  for (std::size_t i = 0; i < groups.size(); ++i)
-    for (const auto& [name, art] : groups[i]) {
-      auto [it, fresh] = seen.emplace(name, static_cast<int>(i));
-      EXPECT_TRUE(fresh) << name << " is drawn by groups " << it->second << " and " << i;
-      ++total;
-    }
-  EXPECT_EQ(total, night_art().size());
+// Each sprite is drawn by the recipe that promises its name, alone or with the few drawn from
+// the same parts: so no two recipes may promise one name, each must draw what it promises, and
+// together they are the whole set.
+TEST(Art, RecipesShareNoNameAndMakeTheWholeSet) {
+  std::set<std::string> promised;
+  for (const std::string& name : night_art_names()) EXPECT_TRUE(promised.insert(name).second) << name << " twice";
+  std::set<std::string> drawn;
+  for (const auto& [name, art] : generate_night_art()) drawn.insert(name);
+  EXPECT_EQ(promised, drawn);
+  EXPECT_EQ(promised.size(), night_art().size());
   for (const auto& [name, art] : night_art()) {
     const SpriteArt* one = find_night_art(name);
     ASSERT_NE(one, nullptr) << name;
     EXPECT_EQ(one->frames.size(), art.frames.size()) << name;
   }
   EXPECT_EQ(find_night_art("no such sprite"), nullptr);
+}
+
+// A sprite is handed to a scene before it is drawn, so the table of what each will be must be
+// what its recipe draws; its textures get their pixels, the art's own, when first read.
+TEST(Art, KnownShapesMatchTheArt) {
+  std::string fix;
+  for (const auto& [name, art] : night_art()) {
+    bool same_sizes = true;
+    for (const Image& f : art.frames) same_sizes = same_sizes && f.w == art.frames[0].w && f.h == art.frames[0].h;
+    const SpriteArt* shape = night_art_shape(name);
+    if (!same_sizes) {
+      EXPECT_EQ(shape, nullptr) << name << " has frames of several sizes: the table cannot hold it";
+      continue;
+    }
+    if (!shape || art_shape_line(name, *shape) != art_shape_line(name, art))
+      fix += "    " + art_shape_line(name, art) + "\n";
+  }
+  EXPECT_TRUE(fix.empty()) << "art_shapes.cpp wants these entries:\n" << fix;
+  EXPECT_EQ(night_art_shape("no such sprite"), nullptr);
+
+  const auto& frames = tw::content::frames("glitch");
+  ASSERT_EQ(frames.size(), 4u);
+  const tw::Texture& tex = *frames[2]->texture;
+  EXPECT_FALSE(tex.pixels_made());
+  EXPECT_EQ(tex.width(), 320);
+  EXPECT_EQ(frames[2]->rect.h, 180.0f);
+  EXPECT_EQ(tex.pixels(), night_art().at("glitch").frames[2].rgba);
+  EXPECT_TRUE(tex.pixels_made());
 }
 
 TEST(Art, GenerationIsDeterministicAndMatchesGolden) {

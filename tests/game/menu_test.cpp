@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "home/options.hpp"
 #include "platform/anim/animator.hpp"
@@ -17,7 +19,9 @@
 #include "platform/core/prefs.hpp"
 #include "platform/core/scene_fade.hpp"
 #include "platform/render/render_components.hpp"
+#include "platform/render/renderer.hpp"
 #include "platform/render/ui.hpp"
+#include "play/brightness_screen.hpp"
 #include "play/game_settings.hpp"
 #include "play/load_game.hpp"
 #include "play/menu_controls.hpp"
@@ -30,6 +34,7 @@ struct Menu : ::testing::Test {
   tw::Engine engine;
   std::string path;
   std::unique_ptr<tw::Prefs> store;
+  SettingsStore firstStart;  // in memory, never set: the menu opens on the brightness screen once
 
   void SetUp() override {
     tw::log_set_echo(false);
@@ -38,12 +43,14 @@ struct Menu : ::testing::Test {
     std::remove(path.c_str());
     store = std::make_unique<tw::Prefs>(path);
     tw::set_prefs(store.get());
+    set_settings(&firstStart);
     register_placeholder_scenes(engine);
     register_menu_scene(engine);
     engine.register_scene("BedRoom", [](tw::Scene&) {});  // where the menu leads; its own tests are elsewhere
     tw::log_clear();
   }
   void TearDown() override {
+    set_settings(nullptr);
     tw::set_prefs(nullptr);
     store.reset();
     // The file, its backup, its lock and any copy set aside as corrupt.
@@ -51,9 +58,17 @@ struct Menu : ::testing::Test {
     for (const auto& e : std::filesystem::directory_iterator(file.parent_path()))
       if (e.path().filename().string().rfind(file.filename().string(), 0) == 0) std::filesystem::remove(e.path());
   }
+  // The menu as a player finds it: at the first start the brightness screen comes first, and
+  // Enter takes its Done.
   void open_menu() {
     ASSERT_TRUE(engine.load_now("Menu"));
     frames(2);
+    if (brightness_shown()) tap(tw::Key::Enter);
+    ASSERT_FALSE(brightness_shown());
+  }
+  bool brightness_shown() {
+    tw::GameObject* g = find("BrightnessScreen");
+    return g && g->active_in_hierarchy();
   }
   void frames(int n) { engine.run_frames(n, 1.0 / 60.0); }
   void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
@@ -255,6 +270,176 @@ TEST_F(Menu, TheContentNoteGoesBackOrIsSkippedForGood) {
   EXPECT_FALSE(find("ContentNote")->active_self());
   EXPECT_TRUE(controls().left) << "skipped for good: the new game goes at once";
   set_settings(nullptr);
+}
+
+// --- the brightness screen at the first start ----------------------------------------------------
+
+struct MenuFirstStart : Menu {
+  std::string settingsPath;
+  void SetUp() override {
+    Menu::SetUp();
+    settingsPath = path + ".settings.json";
+    std::remove(settingsPath.c_str());
+  }
+  void TearDown() override {
+    std::remove(settingsPath.c_str());
+    tw::set_light_exposure(1);
+    Menu::TearDown();
+  }
+  void load() {
+    ASSERT_TRUE(engine.load_now("Menu"));
+    frames(2);
+  }
+  BrightnessScreen& screen() { return *find("BrightnessScreen")->get_component<BrightnessScreen>(); }
+  bool options_open() { return find("OptionsManager")->get_component<Options>()->opened; }
+};
+
+// Until the settings record it, the menu opens on the brightness screen, whose keys are its own;
+// Done records it and the menu is the player's. It holds for a store in memory, a settings file
+// yet to be written and one written before the screen existed; the file keeps what was set.
+TEST_F(MenuFirstStart, TheBrightnessScreenComesFirstUntilItIsDoneWhereverTheSettingsLive) {
+  for (const char* where : {"memory", "no file yet", "an older file"}) {
+    SCOPED_TRACE(where);
+    const std::string w = where;
+    std::remove(settingsPath.c_str());
+    if (w == "an older file") std::ofstream(settingsPath) << R"({"version": 1, "access": {"exposure": 1.4}})";
+    auto options = w == "memory" ? std::make_unique<SettingsStore>() : std::make_unique<SettingsStore>(settingsPath);
+    set_settings(options.get());
+    tw::log_clear();
+    load();
+    ASSERT_TRUE(brightness_shown());
+    const int focus = controls().focused;
+    tap(tw::Key::Down);
+    tap(tw::Key::O);
+    EXPECT_EQ(controls().focused, focus) << "the menu's keys wait";
+    EXPECT_FALSE(options_open()) << "and so do the options keys";
+    const float was = options->values().access.exposure;
+    tap(tw::Key::Right);
+    EXPECT_FLOAT_EQ(options->values().access.exposure, was + 0.1f);
+    EXPECT_FLOAT_EQ(tw::light_exposure(), was + 0.1f) << "in effect at once";
+    tap(tw::Key::Enter);
+    EXPECT_FALSE(brightness_shown());
+    EXPECT_TRUE(options->values().access.brightnessSet);
+    EXPECT_FALSE(controls().left) << "the Enter that closed it pressed nothing under it";
+    EXPECT_FALSE(find("ContentNote")->active_self());
+    tap(tw::Key::Down);
+    EXPECT_NE(controls().focused, focus) << "the menu has its keys back";
+    load();
+    EXPECT_FALSE(brightness_shown()) << "once";
+    if (w != "memory") {
+      SettingsStore again(settingsPath);  // the next start
+      EXPECT_TRUE(again.values().access.brightnessSet);
+      EXPECT_FLOAT_EQ(again.values().access.exposure, was + 0.1f);
+      set_settings(&again);
+      load();
+      EXPECT_FALSE(brightness_shown());
+    }
+    set_settings(nullptr);
+  }
+}
+
+// The slider by the mouse and a finger held on its track (saved when let go), and by the pad.
+TEST_F(MenuFirstStart, TheSliderFollowsThePointerOnItsTrackAndThePad) {
+  SettingsStore options(settingsPath);
+  set_settings(&options);
+  load();
+  ASSERT_TRUE(brightness_shown());
+  tw::Rect r;
+  ASSERT_TRUE(tw::ui::screen_rect_of(*find("BrightnessTrack"), r));
+  auto at = [&](float t) { return tw::Vec2{r.x + r.w * t, r.y + r.h / 2}; };
+  const float range = AccessSettings::kMaxExposure - AccessSettings::kMinExposure;
+  engine.input().push_mouse_move(at(0.005f));
+  engine.input().push_mouse_button(true);
+  frames(1);
+  EXPECT_FLOAT_EQ(options.values().access.exposure, AccessSettings::kMinExposure);
+  for (float t : {0.3f, 0.6f, 1.0f}) {
+    engine.input().push_mouse_move(at(t));
+    frames(1);
+    EXPECT_NEAR(options.values().access.exposure, AccessSettings::kMinExposure + range * t, 0.026f) << t;
+  }
+  engine.input().push_mouse_move(at(1.4f));  // dragged past the end: the end
+  frames(1);
+  EXPECT_FLOAT_EQ(options.values().access.exposure, AccessSettings::kMaxExposure);
+  EXPECT_FLOAT_EQ(tw::light_exposure(), AccessSettings::kMaxExposure);
+  EXPECT_FLOAT_EQ(SettingsStore(settingsPath).values().access.exposure, 1) << "not saved while dragging";
+  engine.input().push_mouse_button(false);
+  frames(2);
+  EXPECT_FLOAT_EQ(SettingsStore(settingsPath).values().access.exposure, AccessSettings::kMaxExposure)
+      << "saved when let go";
+  EXPECT_TRUE(brightness_shown()) << "the slider does not close the screen";
+
+  engine.input().push_touch(1, at(0.25f), tw::TouchPhase::Began);
+  frames(1);
+  engine.input().push_touch(1, at(0.25f), tw::TouchPhase::Ended);
+  frames(2);
+  EXPECT_NEAR(options.values().access.exposure, 1.0f, 0.026f);
+  EXPECT_NEAR(SettingsStore(settingsPath).values().access.exposure, 1.0f, 0.026f);
+
+  auto pad = [&](tw::PadButton b) {
+    engine.input().push_pad_button(b, true);
+    frames(1);
+    engine.input().push_pad_button(b, false);
+    frames(1);
+  };
+  const float before = options.values().access.exposure;
+  pad(tw::PadButton::DPadLeft);
+  EXPECT_NEAR(options.values().access.exposure, before - 0.1f, 1e-4);
+  pad(tw::PadButton::A);
+  EXPECT_FALSE(brightness_shown());
+  EXPECT_TRUE(SettingsStore(settingsPath).values().access.brightnessSet);
+  set_settings(nullptr);
+}
+
+// The screen draws its ground as the night's ambient lights it under the exposure, the sign a
+// little lighter: the difference on screen grows as the slider goes up, and at the authored
+// exposure it is far below what the game asks of anything that must be seen.
+TEST_F(MenuFirstStart, TheSignShowsMoreAsTheExposureRisesAndOnlyJustAtTheAuthoredOne) {
+  tw::RendererDef d;
+  d.window = false;
+  std::unique_ptr<tw::Renderer> renderer = tw::Renderer::create(d);
+  ASSERT_TRUE(renderer);
+  engine.add_service(renderer.get());
+  load();
+  ASSERT_TRUE(brightness_shown());
+  auto mean = [&](const char* name, tw::Rect inner) {
+    tw::Rect r;
+    EXPECT_TRUE(tw::ui::screen_rect_of(*find(name), r));
+    std::vector<std::uint8_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(renderer->read_frame(px, w, h));
+    auto lin = [](std::uint8_t v) {
+      const double c = v / 255.0;
+      return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    double sum = 0;
+    int n = 0;
+    for (int y = int(r.y + inner.y * r.h); y < int(r.y + (inner.y + inner.h) * r.h); ++y)
+      for (int x = int(r.x + inner.x * r.w); x < int(r.x + (inner.x + inner.w) * r.w); ++x, ++n) {
+        const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
+        sum += 0.2126 * lin(p[0]) + 0.7152 * lin(p[1]) + 0.0722 * lin(p[2]);
+      }
+    return n ? sum / n : 0.0;
+  };
+  double lastStep = 0;
+  for (float e : {0.5f, 1.0f, 1.5f, 2.0f, 2.5f}) {
+    SCOPED_TRACE(e);
+    screen().SetExposure(e, false);
+    frames(2);
+    // The post's middle, and the ground beside the sign's arms (left and right of the post).
+    const double sign = mean("SymbolPost", {0.2f, 0.2f, 0.6f, 0.6f});
+    const double ground =
+        (mean("BrightnessGround", {0.03f, 0.1f, 0.15f, 0.3f}) + mean("BrightnessGround", {0.82f, 0.1f, 0.15f, 0.3f})) /
+        2;
+    std::printf("exposure %.1f: ground %.5f, sign %.5f\n", e, ground, sign);
+    EXPECT_GT(sign, ground);
+    const double step = sign - ground;
+    EXPECT_GT(step, lastStep) << "a brighter setting shows the sign better";
+    lastStep = step;
+    if (e == 1.0f) {
+      EXPECT_LT((sign + 0.05) / (ground + 0.05), 1.1) << "only just visible";
+    }
+  }
+  engine.remove_service(renderer.get());
 }
 
 // The menu leaves once: a second press during the fade cannot wipe the night it continues.

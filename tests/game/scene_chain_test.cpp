@@ -12,6 +12,7 @@
 #include "platform/core/prefs.hpp"
 #include "platform/core/scene_fade.hpp"
 #include "platform/physics/physics.hpp"
+#include "play/game_settings.hpp"
 #include "play/movement.hpp"
 #include "play/scene_changer.hpp"
 #include "scenes/menu_scene.hpp"
@@ -41,13 +42,16 @@ TEST(SceneChain, MashingKeysFromTheMenuAlwaysReachesTheNight) {
     tw::Engine engine;
     tw::Prefs mem;
     tw::set_prefs(&mem);
+    SettingsStore firstStart;  // in memory: each run is a first start
+    set_settings(&firstStart);
     register_menu_scene(engine);
     engine.register_scene("BedRoom",
                           [](tw::Scene& s) { s.create_object("home").add_component<AskOnce>().next = "Gameplay"; });
     engine.register_scene("Gameplay", [](tw::Scene&) {});
     ASSERT_TRUE(engine.load_now("Menu"));
-    // Space and Enter by turns for four seconds: the menu's press, then home's one ask.
-    for (int frame = 0, n = 0; frame < 240; ++frame) {
+    // Space and Enter by turns for five and a half seconds: the first start's brightness screen,
+    // the menu's press, the content note, then home's one ask.
+    for (int frame = 0, n = 0; frame < 330; ++frame) {
       if (frame % every == 0) engine.input().push_key(n++ % 2 ? tw::Key::Space : tw::Key::Enter, true);
       if (frame % every == 1) {
         engine.input().push_key(tw::Key::Space, false);
@@ -58,10 +62,11 @@ TEST(SceneChain, MashingKeysFromTheMenuAlwaysReachesTheNight) {
     engine.input().push_key(tw::Key::Space, false);
     engine.input().push_key(tw::Key::Enter, false);
     engine.run_frames(180, 1.0 / 60.0);
-    // Home asked once, at the latest at 4 s; a change is never lost, so the night is reached.
+    // Home asked once, at the latest at 5.5 s; a change is never lost, so the night is reached.
     EXPECT_EQ(engine.scene_name(), "Gameplay");
     EXPECT_FALSE(tw::scene_fade().busy());
     EXPECT_EQ(mem.get_int("Level"), 1);
+    set_settings(nullptr);
     tw::set_prefs(nullptr);
   }
 }
@@ -102,6 +107,7 @@ TEST(SceneChain, EveryChangeOfAWholeGameIsAFade) {
 
   ASSERT_TRUE(engine.load_now("Menu"));
   seconds(0.1);
+  tap(tw::Key::Enter);  // the first start's brightness screen: Done
   tap(tw::Key::Enter);  // a new game
   tap(tw::Key::Enter);  // the content note's Begin
   for (int night = 1; night <= 4; ++night) {

@@ -315,6 +315,9 @@ int run_app(Engine& engine, const AppOptions& o, std::ostream& out, std::ostream
     app::pref_clear();
     for (const auto& [k, v] : recording.int_prefs) app::pref_write_int(k, static_cast<int>(v));
     for (const auto& [k, v] : recording.float_prefs) app::pref_write_float(k, static_cast<float>(v));
+    // The settings a replay starts with are the defaults, and the first start's brightness screen
+    // only where the recording met it.
+    settings().values().access.brightnessSet = !recording.first_start;
   }
   if (o.seed || !o.replay.empty() || !o.record.empty()) random().set_seed(seed);
 

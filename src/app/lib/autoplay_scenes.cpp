@@ -9,6 +9,7 @@
 #include "home/event_sender.hpp"
 #include "platform/core/prefs.hpp"
 #include "platform/render/ui.hpp"
+#include "play/brightness_screen.hpp"
 #include "play/content_note.hpp"
 #include "play/menu_controls.hpp"
 #include "play/movement.hpp"
@@ -84,6 +85,14 @@ void Autoplayer::play_menu(Scene& s) {
     return;
   }
   const double real = engine_.time().real_time_since_startup();
+  // The first start's brightness screen: the player keeps the brightness as it is, Done.
+  if (BrightnessScreen* bs = s.find_object_of_type<BrightnessScreen>(); bs && bs->shown()) {
+    if (real < next_key_at_) return;
+    next_key_at_ = real + kKeyPace;
+    note("menu: the brightness screen's Done");
+    tap(Key::Enter);
+    return;
+  }
   // A new game passes the content note: its first choice, Begin, has the focus.
   if (ContentNote* cn = s.find_object_of_type<ContentNote>(); cn && cn->shown()) {
     if (real < next_key_at_) return;

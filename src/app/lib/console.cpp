@@ -468,6 +468,12 @@ class Console {
       return;
     }
     if (cmd == "pref") return cmd_pref(l, dry);
+    if (cmd == "settings") {
+      need(l, 1, "settings reset");
+      if (arg(l, 1) != "reset") bad("unknown settings command '" + arg(l, 1) + "' (reset)");
+      if (!dry) app::settings_reset();
+      return;
+    }
     if (cmd == "frames") {
       need(l, 1, "frames N");
       long n = parse_whole(arg(l, 1), "the frame count", 0);

@@ -9,6 +9,7 @@
 #include "app/lib/prefs_port.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
+#include "play/game_settings.hpp"
 #include "play/movement.hpp"
 #include "world/dog.hpp"
 #include "world/golem.hpp"
@@ -62,6 +63,7 @@ InputRecorder::InputRecorder(Engine& e, const std::string& path, std::uint64_t s
     if (v.kind == PrefValue::Int) line("pref int %s %d", k.c_str(), static_cast<int>(v.value));
     else if (v.kind == PrefValue::Float) line("pref float %s %.9g", k.c_str(), v.value);
   }
+  if (!access().brightnessSet) line("first-start");
   e.input().set_observer(this);
 }
 
@@ -144,6 +146,8 @@ bool read_recording(const std::string& path, Recording& out, std::string& why) {
       if (!(ls >> out.seed)) return bad("a seed needs a number");
     } else if (first == "scene") {
       if (!(ls >> out.scene)) return bad("a scene needs a name");
+    } else if (first == "first-start") {
+      out.first_start = true;
     } else if (first == "pref") {
       std::string kind, key;
       double v = 0;

@@ -8,6 +8,10 @@
 //   seed N
 //   scene NAME
 //   pref int KEY V | pref float KEY V     the store at the start
+//   first-start                           the settings had not recorded the brightness yet: the
+//                                         menu opens on the brightness screen (without this
+//                                         line a replay starts with the brightness set, as every
+//                                         recording from before that screen was made)
 //   F key down|up NAME                    F: frames run before the event was given
 //   F mouse down|up, F move X Y, F touch ID began|moved|ended|canceled X Y
 //   F joystick X Y, F joystick off, F release
@@ -60,6 +64,7 @@ struct Recording {
   std::uint64_t seed = 0;
   std::string scene;
   std::vector<std::pair<std::string, double>> int_prefs, float_prefs;
+  bool first_start = false;  // the brightness screen comes first
   std::vector<Event> events;
   std::vector<std::pair<std::uint64_t, double>> dts;  // frame, seconds
   std::uint64_t end_frame = 0;

@@ -66,6 +66,12 @@ void settings_open() {
   set_settings(store.get());
 }
 
+void settings_reset() {
+  settings().values() = GameSettings{};
+  settings().Apply();
+  settings().Save();
+}
+
 void save_all() {
   prefs().save();
   settings().Save();

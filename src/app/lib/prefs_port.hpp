@@ -35,6 +35,9 @@ std::string prefs_location();
 // (so runs with stores of their own, such as the test scripts, keep their settings apart).
 void settings_open();
 std::string settings_path_for(const std::string& prefs_path);
+// The settings back to their defaults, applied and saved: as at a first start (the brightness
+// screen shows again), so that a script's run does not depend on the runs before it.
+void settings_reset();
 // Saves the progress store and the settings (the game goes to the background).
 void save_all();
 

@@ -18,6 +18,23 @@ std::shared_ptr<Texture> Texture::render_target(int w, int h, std::string name) 
   return t;
 }
 
+std::shared_ptr<Texture> Texture::deferred(int w, int h, std::function<std::vector<std::uint8_t>()> make,
+                                           std::string name) {
+  auto t = std::make_shared<Texture>(0, 0, std::vector<std::uint8_t>{}, std::move(name));
+  t->w_ = w < 0 ? 0 : w;
+  t->h_ = h < 0 ? 0 : h;
+  t->make_ = std::move(make);
+  return t;
+}
+
+void Texture::make_pixels() const {
+  auto make = std::move(make_);
+  make_ = nullptr;
+  rgba_ = make ? make() : std::vector<std::uint8_t>{};
+  if (rgba_.size() != static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_) * 4u)
+    rgba_.assign(static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_) * 4u, 0);
+}
+
 SpriteRef make_sprite(TextureRef tex, std::string name, Vec2 pivot, float ppu) {
   auto s = std::make_shared<Sprite>();
   s->name = std::move(name);

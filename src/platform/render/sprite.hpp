@@ -1,6 +1,7 @@
 #pragma once
 // Textures, sprites and materials: CPU-side pixels uploaded to the renderer on first draw.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,18 +16,29 @@ class Texture {
   Texture(int w, int h, std::vector<std::uint8_t> rgba, std::string name = {});
   // A render target (the water reflection): pixels live on the renderer only.
   static std::shared_ptr<Texture> render_target(int w, int h, std::string name = {});
+  // Pixels made by `make` when they are first read, that is when the texture is first drawn:
+  // for a big picture a scene holds from its start but shows late. `make` should give
+  // w * h * 4 bytes; anything else is drawn blank.
+  static std::shared_ptr<Texture> deferred(int w, int h, std::function<std::vector<std::uint8_t>()> make,
+                                           std::string name = {});
   int width() const { return w_; }
   int height() const { return h_; }
   const std::string& name() const { return name_; }
-  const std::vector<std::uint8_t>& pixels() const { return rgba_; }  // RGBA8, row 0 at the top
+  const std::vector<std::uint8_t>& pixels() const {  // RGBA8, row 0 at the top
+    if (make_) make_pixels();
+    return rgba_;
+  }
+  bool pixels_made() const { return !make_; }
   bool is_render_target() const { return target_; }
   // Renderer-side id; 0 until uploaded. Internal to the renderer.
   std::uint32_t gpu_id = 0;
   bool smooth = false;  // linear filtering; pixel art stays nearest
 
  private:
+  void make_pixels() const;
   int w_, h_;
-  std::vector<std::uint8_t> rgba_;
+  mutable std::vector<std::uint8_t> rgba_;
+  mutable std::function<std::vector<std::uint8_t>()> make_;  // set until a deferred texture is read
   std::string name_;
   bool target_ = false;
 };
