@@ -462,14 +462,14 @@ void print_render() {
     return;
   }
   const int usual = tw::RendererDef{}.light_map_divisor;
-  std::vector<double> ours, plain, strict, old_lit, old_ground, godot_same, godot_issue, godot_issue_ground;
+  std::vector<double> ours, plain, strict, old_lit, old_ground, godot_same, godot_peer, godot_peer_ground;
   tw::RenderStats st;
   std::vector<tw::gfx::DrawRecord> rec;
   int full_layers = 0;
   {
     // Night 1, eight seconds in (the fade is over), beside its peers round by round: bare SDL
     // drawing this frame's recorded calls; the older bare frame of as many 32 px sprites, lit,
-    // with and without a ground; Godot 3 drawing the same layout, and the issue's picture.
+    // with and without a ground; Godot 3 drawing the same layout, and its own peer picture.
     DrawnScreen night(scene_names::kGameplay, 1, 0, 8);
     if (!night.r) {
       std::printf("drawn night frame: not measured (no OpenGL renderer)\n\n");
@@ -499,9 +499,9 @@ void print_render() {
       const double g1 = have_layout ? bench::run_godot({"--layout=" + layout}, kFrames) : -1;
       if (g1 > 0) godot_same.push_back(g1);
       const double g2 = bench::run_godot({"--sprites=36", "--lights=3"}, kFrames);
-      if (g2 > 0) godot_issue.push_back(g2);
+      if (g2 > 0) godot_peer.push_back(g2);
       const double g3 = bench::run_godot({"--sprites=36", "--lights=3", "--ground=1"}, kFrames);
-      if (g3 > 0) godot_issue_ground.push_back(g3);
+      if (g3 > 0) godot_peer_ground.push_back(g3);
     }
     std::remove(layout.c_str());
   }
@@ -526,7 +526,7 @@ void print_render() {
   } else {
     std::printf("  bare SDL: not measured (no OpenGL render driver)\n");
   }
-  if (godot_same.empty() && godot_issue.empty()) {
+  if (godot_same.empty() && godot_peer.empty()) {
     std::printf("  Godot 3: not measured (no godot3; apt-get install godot3, or TW_GODOT=path)\n\n");
   } else {
     auto ratio = [&](const std::vector<double>& g) { return g.empty() ? 0.0 : m / percentile(g, 0.5); };
@@ -534,11 +534,11 @@ void print_render() {
         "  Godot 3 GLES3 (bench/peers/godot3, %zu runs interleaved): the same layout (sprites at the same places "
         "and sizes, %d Light2D, CanvasModulate, the unlit ones on a CanvasLayer): median %.2f ms, night / Godot "
         "%.2f (goal < 1)\n"
-        "    the issue's picture (36 sprites of 32 px, 3 Light2D): %.2f ms (night / it %.2f); with a full-window "
+        "    the peer's own picture (36 sprites of 32 px, 3 Light2D): %.2f ms (night / it %.2f); with a full-window "
         "ground sprite: %.2f ms (%.2f)\n\n",
         godot_same.size(), st.lights_drawn, godot_same.empty() ? 0.0 : percentile(godot_same, 0.5), ratio(godot_same),
-        godot_issue.empty() ? 0.0 : percentile(godot_issue, 0.5), ratio(godot_issue),
-        godot_issue_ground.empty() ? 0.0 : percentile(godot_issue_ground, 0.5), ratio(godot_issue_ground));
+        godot_peer.empty() ? 0.0 : percentile(godot_peer, 0.5), ratio(godot_peer),
+        godot_peer_ground.empty() ? 0.0 : percentile(godot_peer_ground, 0.5), ratio(godot_peer_ground));
   }
   const DrawFigures no_post = measure_draw(0, true);
   const int other = usual == 2 ? 4 : 2;
