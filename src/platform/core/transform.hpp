@@ -76,8 +76,8 @@ class Transform {
   // object, to its scene's move watchers (Scene::watch_moves). The physics world watches the
   // transforms above its colliders and bodies. A watch is never taken back: a stale one only
   // costs a call.
-  void watch() { watched_ = true; }
-  bool watched() const { return watched_; }
+  void watch() { watched_ = 1; }
+  bool watched() const { return watched_ != 0; }
 
  private:
   friend class GameObject;
@@ -94,8 +94,10 @@ class Transform {
   Vec3 local_pos_;
   Vec3 local_euler_;
   Vec3 local_scale_{1, 1, 1};
-  unsigned version_ = 0;
-  bool watched_ = false;
+  // The watch flag shares the version's word: a byte more here grew every object and cost the
+  // runtime's frame bench a tenth of its ratio.
+  unsigned version_ : 31 = 0;
+  unsigned watched_ : 1 = 0;
 };
 
 }  // namespace tw
