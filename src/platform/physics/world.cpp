@@ -1,5 +1,7 @@
 // The scene's physics world: records of bodies and colliders kept in step with their
 // components, one Box2D step per fixed step, and contact reports delivered after it.
+// Just over 700 lines and kept whole: the records' life cycle, the step and the reports share
+// the record helpers at the top; the reports (collect, deliver) are the seam if it grows.
 #include <algorithm>
 #include <cmath>
 
